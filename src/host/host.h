@@ -1,0 +1,96 @@
+#pragma once
+// What Tolvane needs of its platform, and nothing more.
+//
+// Abstract because there are three of them: the Win32 host, the X11/FLTK
+// host, and the scripted desktop that the unit tests drive. This header
+// names no platform type. All text crossing it is 8-bit, in the system's
+// code page (UTF-8 on Linux); each host converts only where its platform
+// wants something else.
+//
+// Every operation runs on the one user-interface thread. A failing
+// operation throws HostError (host_error.h).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/host_error.h"
+#include "host/text_files.h"
+
+struct LocalTime {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0;
+};
+
+// The events of Form1, as the host delivers them (see event_delivery.h).
+class FormEvents {
+public:
+    virtual ~FormEvents() = default;
+    virtual void OnLoad() = 0;
+    virtual void OnUnload(int16_t& cancel) = 0;
+    virtual void OnTerminate() = 0;
+    virtual void OnTick() = 0;
+};
+
+class Host {
+public:
+    virtual ~Host();
+
+    // --- The desktop ---------------------------------------------------
+    // Handle of a top-level window whose whole caption equals `windowName`,
+    // case ignored; 0 when there is none. `className` is always null here.
+    virtual uint32_t FindWindowA(const char* className, const std::string& windowName) = 0;
+    // Starts `commandLine` as a new process and returns at once, without
+    // waiting for its window. `showState` 4 opens it without taking the
+    // focus. Throws HostError (naming the command line) when it cannot start.
+    virtual int StartProgram(const std::string& commandLine, int showState) = 0;
+
+    // --- Events --------------------------------------------------------
+    // Delivers the events already waiting (painting, input, a close), then
+    // returns. Handlers may run inside it, the unload handler included.
+    virtual void PumpEvents() = 0;
+    // Blocks until an event for our window is waiting or `milliseconds`
+    // have passed. Used between the polls of a wait so that it never spins.
+    virtual void WaitForEvents(int milliseconds) = 0;
+    // Timer1's period; 0 stops it and no tick is delivered afterwards.
+    virtual void SetTimerInterval(int milliseconds) = 0;
+
+    // Modal box with an OK button; returns when dismissed. Styles: 0 plain,
+    // 16 error icon. An empty title shows the application title "Tolvane".
+    // While the box is open no tick of Timer1 is delivered.
+    void ShowMessage(const std::string& prompt, int style, const std::string& title = "");
+    bool MessageBoxOpen() const { return messageBoxOpen_; }
+
+    // Ends the process at once: open files are closed, no further event is
+    // delivered, no unload or terminate handler runs.
+    [[noreturn]] virtual void EndProgram() = 0;
+
+    // --- Files and clock -----------------------------------------------
+    // Directory of the running executable, without a trailing separator.
+    virtual std::string AppDirectory() = 0;
+    // What joins AppDirectory and a file name: "\" on Windows, "/" on Linux.
+    virtual std::string PathSeparator() = 0;
+    virtual LocalTime CurrentTime() = 0;
+    // Opens `path` for reading, or for appending (created when missing).
+    // Throws HostError naming the path.
+    virtual std::unique_ptr<RawFile> OpenFile(const std::string& path, OpenMode mode) = 0;
+    // The text-file services, built on OpenFile.
+    TextFiles& Files() { return files_; }
+
+    // --- List1 ---------------------------------------------------------
+    virtual void ClearRows() = 0;
+    virtual void AppendRow(const std::string& text) = 0;
+    virtual void SetRowText(int16_t row, const std::string& text) = 0;
+    virtual void Redraw() = 0;
+
+    static constexpr int kStyleOk = 0;
+    static constexpr int kStyleError = 16;
+    static constexpr int kShowNoActivate = 4;
+
+protected:
+    virtual void ShowMessageBox(const std::string& prompt, int style, const std::string& title) = 0;
+
+private:
+    bool messageBoxOpen_ = false;
+    TextFiles files_{*this};
+};

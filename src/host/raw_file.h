@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+enum class OpenMode { Input, Append };
+
+// One open file of the platform, unbuffered. Closing is the destructor's job.
+class RawFile {
+public:
+    virtual ~RawFile() = default;
+    // Reads up to `size` bytes; 0 at the end of the file.
+    virtual size_t Read(char* buffer, size_t size) = 0;
+    // Writes all of `bytes` with one system call, so that two processes
+    // appending to the same file never interleave inside a line.
+    virtual void Write(const std::string& bytes) = 0;
+};
+

@@ -1,0 +1,42 @@
+#pragma once
+// The text-file services: files under numbers, read line by line or
+// appended to line by line. Built once on Host::OpenFile, so every host
+// splits lines the same way.
+//
+// A line ends at CR LF or at CR alone; the line end is not part of the line.
+// A LF that does not follow a CR stays in the line. The last line may lack
+// its end, and an end at the very end of the file adds no empty line.
+// PrintLine writes the text and CR LF with one write.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/raw_file.h"
+
+class Host;
+
+class TextFiles {
+public:
+    explicit TextFiles(Host& host) : host_(host) {}
+
+    int FreeFile() const;  // the lowest number not open
+    void Open(int fileNumber, const std::string& path, OpenMode mode);
+    bool Eof(int fileNumber);
+    std::string LineInput(int fileNumber);
+    void PrintLine(int fileNumber, const std::string& text);
+    void Close(int fileNumber);
+
+private:
+    struct OpenFile {
+        std::unique_ptr<RawFile> raw;
+        std::string path;
+        std::string buffer;  // bytes read but not yet returned
+        size_t position = 0;
+        bool rawAtEnd = false;
+    };
+    OpenFile& Find(int fileNumber);
+    bool Fill(OpenFile& file);  // false at the end of the file
+
+    Host& host_;
+    std::map<int, OpenFile> files_;
+};

@@ -1,0 +1,26 @@
+#include "log/log.h"
+
+#include <cstdio>
+
+std::string FormatStamp(const LocalTime& time) {
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d.%02d", time.hour % 100, time.minute % 100,
+                  time.second % 100);
+    return stamp;
+}
+
+void Log(Host& host, const std::string& message) {
+    try {
+        const LocalTime now = host.CurrentTime();
+        TextFiles& files = host.Files();
+        const int file = files.FreeFile();
+        const std::string path = host.AppDirectory() + host.PathSeparator() + "Tolvane.log";
+        files.Open(file, path, OpenMode::Append);
+        const std::string line = FormatStamp(now) + " -> " + message;
+        files.PrintLine(file, line);
+        files.Close(file);
+    } catch (const HostError& error) {
+        host.ShowMessage("Error_Log : " + error.description, Host::kStyleOk);
+        host.EndProgram();
+    }
+}

@@ -1,0 +1,88 @@
+#include "watchlist/load_settings.h"
+
+#include <cstdint>
+
+#include "log/log.h"
+
+namespace {
+
+const char kTitleKey[] = "TITLE=";
+const char kProgramKey[] = "PROGRAM=";
+
+// The first n characters, upper-cased, equal the key (ASCII letters only;
+// the keys hold no others).
+bool StartsWithKey(const std::string& line, const std::string& key) {
+    if (line.size() < key.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != key[i]) return false;
+    }
+    return true;
+}
+
+bool IsBlank(const std::string& line) {
+    return line.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+LineKind ClassifyLine(const std::string& line) {
+    const bool comment = !line.empty() && line[0] == ';';
+    const bool blank = IsBlank(line);
+    if (comment) return LineKind::Comment;
+    if (blank) return LineKind::Blank;
+    if (StartsWithKey(line, kTitleKey)) return LineKind::Title;
+    if (StartsWithKey(line, kProgramKey)) return LineKind::Program;
+    return LineKind::Unknown;
+}
+
+void Load_Settings(Host& host, WatchList& Entries) {
+    int16_t EntryCount = 0;
+    try {
+        Entries.Reset();
+        host.ClearRows();
+
+        TextFiles& files = host.Files();
+        const int file = files.FreeFile();
+        const std::string path = host.AppDirectory() + host.PathSeparator() + "tolvane.ini";
+        files.Open(file, path, OpenMode::Input);
+
+        while (!files.Eof(file)) {
+            const std::string line = files.LineInput(file);
+            switch (ClassifyLine(line)) {
+            case LineKind::Comment:
+            case LineKind::Blank:
+                break;
+            case LineKind::Title: {
+                if (EntryCount == INT16_MAX)
+                    throw OverflowError("more than 32767 TITLE= lines in " + path);
+                ++EntryCount;
+                if (EntryCount > Entries.UpperBound()) Entries.Grow();
+                WatchEntry& entry = Entries(EntryCount);
+                entry.InUse = -1;
+                entry.Title = line.substr(sizeof kTitleKey - 1);
+                host.AppendRow(entry.Title);
+                break;
+            }
+            case LineKind::Program:
+                if (EntryCount < 1)
+                    throw HostError(kErrorSubscriptOutOfRange,
+                                    "Subscript out of range: a PROGRAM= line comes before the "
+                                    "first TITLE= line in " + path);
+                Entries(EntryCount).Program = line.substr(sizeof kProgramKey - 1);
+                break;
+            case LineKind::Unknown:
+                host.ShowMessage("Unknown line in tolvane.ini : \r\n" + line, Host::kStyleError,
+                                 "ERROR!");
+                host.EndProgram();
+            }
+        }
+
+        files.Close(file);
+        Log(host, "Loaded Settings");
+    } catch (const HostError& error) {
+        host.ShowMessage("Error_Load_Settings : " + error.description, Host::kStyleOk);
+        host.EndProgram();
+    }
+}
