@@ -1,0 +1,218 @@
+#include "fake_host.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class MemoryFile : public RawFile {
+public:
+    MemoryFile(FakeHost& host, std::string path) : host_(host), path_(std::move(path)) {}
+    size_t Read(char* buffer, size_t size) override {
+        const std::string& bytes = host_.files[path_];
+        const size_t n = std::min({size, host_.readChunk, bytes.size() - position_});
+        std::copy_n(bytes.data() + position_, n, buffer);
+        position_ += n;
+        return n;
+    }
+    void Write(const std::string& bytes) override {
+        if (host_.diskFull) throw HostError(kErrorDiskFull, "Disk full writing " + path_);
+        host_.files[path_] += bytes;
+        if (path_ == host_.Path("Tolvane.log") && bytes.size() >= 14)
+            host_.journal.push_back("Log " + bytes.substr(12, bytes.size() - 14));
+    }
+
+private:
+    FakeHost& host_;
+    std::string path_;
+    size_t position_ = 0;
+};
+
+}  // namespace
+
+FakeHost::FakeHost() { SetClock(14, 3, 27); }
+
+bool FakeHost::CaseLess::operator()(const std::string& a, const std::string& b) const {
+    return Lower(a) < Lower(b);
+}
+
+std::vector<std::string> FakeHost::LogLines() const {
+    std::vector<std::string> lines;
+    auto it = files.find("C:\\Tolvane\\Tolvane.log");
+    if (it == files.end()) return lines;
+    const std::string& log = it->second;
+    size_t start = 0;
+    for (size_t end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(log.substr(start, end - start));
+    if (start != log.size()) lines.push_back(log.substr(start) + "<unterminated>");
+    return lines;
+}
+
+std::vector<std::string> FakeHost::LogMessages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : LogLines()) messages.push_back(line.substr(12));
+    return messages;
+}
+
+std::vector<std::string> FakeHost::Journal(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& entry : journal)
+        if (entry.compare(0, prefix.size(), prefix) == 0) out.push_back(entry);
+    return out;
+}
+
+void FakeHost::SetClock(int hour, int minute, int second) {
+    clockMs = ((hour * 60LL + minute) * 60 + second) * 1000;
+}
+
+void FakeHost::AdvanceClock(long long ms) {
+    clockMs += ms;
+    if (timerInterval > 0 && clockMs >= timerDueAt) {
+        tickDue_ = true;  // ticks that pile up coalesce into one, as WM_TIMER does
+        while (timerDueAt <= clockMs) timerDueAt += timerInterval;
+    }
+}
+
+void FakeHost::RunIdle(long long ms) {
+    const long long end = clockMs + ms;
+    while (clockMs < end) {
+        const long long step =
+            timerInterval > 0 ? std::min(end - clockMs, std::max(1LL, timerDueAt - clockMs))
+                              : end - clockMs;
+        AdvanceClock(step);
+        DeliverDueTick();
+    }
+}
+
+void FakeHost::DeliverDueTick() {
+    if (!tickDue_ || !delivery) return;
+    tickDue_ = false;
+    delivery->Tick();
+}
+
+void FakeHost::Start(FormEvents& form) {
+    ownDelivery_ = std::make_unique<EventDelivery>(*this, form);
+    delivery = ownDelivery_.get();
+    SetTimerInterval(10000);
+    journal.push_back("Load");
+    delivery->Load();
+    shown = true;
+    journal.push_back("Show");
+}
+
+void FakeHost::Close() {
+    journal.push_back("Close");
+    if (delivery->Unload()) {
+        shown = false;
+        delivery->Terminate();
+    }
+}
+
+uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowName) {
+    if (className != nullptr) throw HostError(5, "FindWindowA: a class name was passed");
+    ++lookups;
+    journal.push_back("FindWindowA " + windowName);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->lookupsLeft-- <= 0) {
+            windows.insert(it->caption);
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return windows.count(windowName) ? 0x10000 + static_cast<uint32_t>(windowName.size()) : 0;
+}
+
+int FakeHost::StartProgram(const std::string& commandLine, int showState) {
+    journal.push_back("StartProgram " + commandLine + " " + std::to_string(showState));
+    if (failing.count("StartProgram") || unstartable.count(commandLine) || commandLine.empty())
+        throw HostError(kErrorCannotStart,
+                        "Cannot start \"" + commandLine + "\": The system cannot find the file specified.");
+    started.push_back(commandLine);
+    auto it = programs.find(commandLine);
+    if (it != programs.end() && !it->second.never)
+        pending_.push_back({it->second.caption, it->second.afterLookups});
+    return 1000 + static_cast<int>(started.size());
+}
+
+void FakeHost::PumpEvents() {
+    ++pumps;
+    journal.push_back("PumpEvents");
+    if (onPump) onPump(pumps);
+    DeliverDueTick();
+}
+
+void FakeHost::WaitForEvents(int milliseconds) {
+    ++waits;
+    journal.push_back("Wait " + std::to_string(milliseconds));
+    AdvanceClock(milliseconds);
+}
+
+void FakeHost::SetTimerInterval(int milliseconds) {
+    journal.push_back("SetTimerInterval " + std::to_string(milliseconds));
+    timerInterval = milliseconds;
+    timerDueAt = clockMs + milliseconds;
+    if (milliseconds == 0) tickDue_ = false;
+}
+
+void FakeHost::ShowMessageBox(const std::string& prompt, int style, const std::string& title) {
+    journal.push_back("ShowMessage " + title + " | " + prompt);
+    boxes.push_back({prompt, style, title});
+    if (whileBoxOpen) whileBoxOpen();
+}
+
+void FakeHost::EndProgram() {
+    journal.push_back("EndProgram");
+    ended = true;
+    throw ProgramEnded{};
+}
+
+LocalTime FakeHost::CurrentTime() {
+    if (failing.count("CurrentTime")) throw HostError(5, "The clock cannot be read");
+    const long long seconds = clockMs / 1000;
+    LocalTime time;
+    time.year = 2026, time.month = 12, time.day = 18;
+    time.hour = static_cast<int>(seconds / 3600 % 24);
+    time.minute = static_cast<int>(seconds / 60 % 60);
+    time.second = static_cast<int>(seconds % 60);
+    return time;
+}
+
+std::unique_ptr<RawFile> FakeHost::OpenFile(const std::string& path, OpenMode mode) {
+    journal.push_back(std::string(mode == OpenMode::Input ? "OpenInput " : "OpenAppend ") + path);
+    if (failing.count("OpenFile") || failing.count("OpenFile " + path))
+        throw HostError(kErrorPathAccess, "Path/File access error: " + path);
+    if (directories.count(path))
+        throw HostError(kErrorPathAccess, "Cannot open " + path + ": it is a directory");
+    if (mode == OpenMode::Input && !files.count(path))
+        throw HostError(kErrorFileNotFound, "File not found: " + path);
+    if (onOpenFile) onOpenFile(path);
+    files[path];  // appending creates the file
+    return std::make_unique<MemoryFile>(*this, path);
+}
+
+void FakeHost::ClearRows() {
+    journal.push_back("ClearRows");
+    if (failing.count("ClearRows")) throw HostError(5, "List1: the rows cannot be cleared");
+    rows.clear();
+}
+
+void FakeHost::AppendRow(const std::string& text) {
+    journal.push_back("AppendRow " + text);
+    if (failing.count("AppendRow")) throw HostError(kErrorOutOfMemory, "List1: out of memory adding a row");
+    rows.push_back(text);
+}
+
+void FakeHost::SetRowText(int16_t row, const std::string& text) {
+    journal.push_back("SetRowText " + std::to_string(row) + " " + text);
+    if (row < 0 || static_cast<size_t>(row) >= rows.size())
+        throw HostError(kErrorSubscriptOutOfRange, "List1 has no row " + std::to_string(row));
+    rows[row] = text;
+}
+
+void FakeHost::Redraw() { journal.push_back("Redraw"); }

@@ -1,0 +1,116 @@
+#pragma once
+// A scripted desktop for the tests: window captions that come and go,
+// programs that open their window after some lookups (or never, or cannot
+// start), in-memory files, a settable clock that fires Timer1, and a
+// journal of every call the program makes, in order.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/event_delivery.h"
+#include "host/host.h"
+
+// Thrown by EndProgram, so that a test can watch the program end.
+struct ProgramEnded {};
+
+class FakeHost : public Host {
+public:
+    FakeHost();
+
+    // --- Scripting the desktop ---
+    // Captions of top-level windows; looked up whole, case ignored.
+    struct CaseLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    std::multiset<std::string, CaseLess> windows;
+    struct Launch {
+        std::string caption;   // the window the program opens ...
+        int afterLookups = 0;  // ... once this many more lookups have been made
+        bool never = false;    // or never
+    };
+    std::map<std::string, Launch> programs;  // by command line; others open nothing
+    std::set<std::string> unstartable;       // command lines that fail to start
+    std::vector<std::string> started;        // command lines started, in order
+
+    // Run at every PumpEvents, with the number of that pump (1 for the first).
+    std::function<void(int)> onPump;
+    // Run when a file is opened (after the checks that may fail it).
+    std::function<void(const std::string&)> onOpenFile;
+    // Run while a message box is open.
+    std::function<void()> whileBoxOpen;
+
+    // --- Files ---
+    std::map<std::string, std::string> files;  // path -> bytes
+    std::set<std::string> directories;         // paths that are directories
+    bool diskFull = false;
+    size_t readChunk = 1 << 20;  // most bytes one Read returns
+    std::string Path(const std::string& name) const { return "C:\\Tolvane\\" + name; }
+    std::string& Settings() { return files[Path("tolvane.ini")]; }
+    std::vector<std::string> LogLines() const;     // whole lines, CR LF removed
+    std::vector<std::string> LogMessages() const;  // the text after "hh:mm.ss -> "
+
+    // --- Clock and Timer1 ---
+    long long clockMs = 0;  // since local midnight
+    int timerInterval = 0;  // Timer1's period; 0 when stopped
+    long long timerDueAt = 0;
+    void SetClock(int hour, int minute, int second);
+    // Moves the clock; a tick that falls due is delivered at the next pump,
+    // or at once by RunIdle, as an idle event loop would.
+    void AdvanceClock(long long ms);
+    void RunIdle(long long ms);
+
+    // --- What the program did ---
+    std::vector<std::string> journal;
+    struct Box {
+        std::string prompt;
+        int style;
+        std::string title;
+    };
+    std::vector<Box> boxes;
+    std::vector<std::string> rows;
+    int pumps = 0, lookups = 0, waits = 0;
+    bool shown = false, ended = false;
+    std::vector<std::string> Journal(const std::string& prefix) const;  // entries that start with it
+
+    // --- Driving the program, as the real hosts do ---
+    // Creates Form1's timer, delivers the load, shows the window.
+    void Start(FormEvents& form);
+    // The user closes the window.
+    void Close();
+    EventDelivery* delivery = nullptr;
+
+    // --- Host ---
+    uint32_t FindWindowA(const char* className, const std::string& windowName) override;
+    int StartProgram(const std::string& commandLine, int showState) override;
+    void PumpEvents() override;
+    void WaitForEvents(int milliseconds) override;
+    void SetTimerInterval(int milliseconds) override;
+    [[noreturn]] void EndProgram() override;
+    std::string AppDirectory() override { return "C:\\Tolvane"; }
+    std::string PathSeparator() override { return "\\"; }
+    LocalTime CurrentTime() override;
+    std::unique_ptr<RawFile> OpenFile(const std::string& path, OpenMode mode) override;
+    void ClearRows() override;
+    void AppendRow(const std::string& text) override;
+    void SetRowText(int16_t row, const std::string& text) override;
+    void Redraw() override;
+
+    // Makes every later call of the named operation fail ("OpenFile" with a
+    // path after a space fails only for that path).
+    std::set<std::string> failing;
+
+protected:
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
+
+private:
+    void DeliverDueTick();
+    struct Pending {
+        std::string caption;
+        int lookupsLeft;
+    };
+    std::vector<Pending> pending_;
+    bool tickDue_ = false;
+    std::unique_ptr<EventDelivery> ownDelivery_;
+};

@@ -1,0 +1,194 @@
+// OnTick, one monitor cycle: what it looks up, logs, shows, starts and
+// pumps, step by step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake_host.h"
+#include "monitor/on_tick.h"
+#include "watchlist/load_settings.h"
+
+namespace {
+
+// A desktop with a loaded watch list.
+struct Desk {
+    FakeHost host;
+    WatchList Entries;
+    int16_t Stopping = 0;
+
+    void Load(const std::string& settings) {
+        host.Settings() = settings;
+        Load_Settings(host, Entries);
+        host.journal.clear();
+        host.files.erase(host.Path("Tolvane.log"));
+    }
+    // The journal without the opening of the log file.
+    std::vector<std::string> Steps() const {
+        std::vector<std::string> steps;
+        for (const std::string& entry : host.journal)
+            if (entry.rfind("OpenAppend", 0) != 0) steps.push_back(entry);
+        return steps;
+    }
+    void Tick() { OnTick(host, Entries, Stopping); }
+};
+
+struct Monitor : ::testing::Test, Desk {};
+
+const char kExample[] =
+    "TITLE=Clock\r\nPROGRAM=C:\\Tools\\clock.exe\r\n"
+    "TITLE=Report Viewer\r\nPROGRAM=C:\\Tools\\viewer.exe /auto\r\n";
+
+TEST_F(Monitor, TheExampleStepByStep) {
+    Load(kExample);
+    host.windows = {"Clock"};
+    // The viewer's window exists four seconds after the start: the 161st poll.
+    host.programs["C:\\Tools\\viewer.exe /auto"] = {"Report Viewer", 160};
+    Tick();
+
+    std::vector<std::string> expected = {
+        "FindWindowA Clock",
+        "FindWindowA Report Viewer",
+        "Log Restarting Report Viewer",
+        "SetRowText 1 Restarting Report Viewer", "Redraw", "PumpEvents",
+        "StartProgram C:\\Tools\\viewer.exe /auto 4",
+    };
+    for (int poll = 1; poll <= 161; ++poll) {
+        expected.push_back("FindWindowA Report Viewer");
+        expected.push_back("PumpEvents");
+        if (poll < 161) expected.push_back("Wait 25");  // the wait never spins
+    }
+    for (const char* step : {"Log Restarted Report Viewer", "SetRowText 1 Report Viewer", "Redraw",
+                             "PumpEvents"})
+        expected.push_back(step);
+    EXPECT_EQ(Steps(), expected);
+    EXPECT_EQ(host.LogLines(), (std::vector<std::string>{"14:03.27 -> Restarting Report Viewer",
+                                                         "14:03.31 -> Restarted Report Viewer"}));
+    EXPECT_EQ(host.rows, (std::vector<std::string>{"Clock", "Report Viewer"}));
+}
+
+TEST_F(Monitor, EveryWindowPresentChangesNothing) {
+    Load(kExample);
+    host.windows = {"CLOCK", "report viewer"};  // case ignored
+    Tick();
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"FindWindowA Clock", "FindWindowA Report Viewer"}));
+    EXPECT_TRUE(host.LogLines().empty());
+    EXPECT_TRUE(host.started.empty());
+}
+
+TEST_F(Monitor, StoppingSetAtTheTickDoesNothing) {
+    Load(kExample);
+    Stopping = -1;
+    Tick();
+    EXPECT_TRUE(host.journal.empty());
+}
+
+TEST_F(Monitor, StoppingSetDuringThePumpAfterRestarting) {
+    Load("TITLE=A\r\nPROGRAM=a\r\nTITLE=B\r\nPROGRAM=b\r\n");
+    host.onPump = [&](int pump) {
+        if (pump == 1) Stopping = -1;
+    };
+    Tick();
+    // The program is still started; the wait ends at its first test; the
+    // slots after this one are not looked at.
+    EXPECT_EQ(Steps(), (std::vector<std::string>{
+                           "FindWindowA A", "Log Restarting A", "SetRowText 0 Restarting A", "Redraw",
+                           "PumpEvents", "StartProgram a 4", "Log Restarted A", "SetRowText 0 A",
+                           "Redraw", "PumpEvents"}));
+}
+
+TEST_F(Monitor, StoppingSetDuringTheWait) {
+    Load("TITLE=A\r\nPROGRAM=a\r\nTITLE=B\r\nPROGRAM=b\r\n");
+    host.programs["a"].never = true;
+    host.onPump = [&](int pump) {
+        if (pump == 5) Stopping = -1;
+    };
+    Tick();
+    EXPECT_EQ(host.LogMessages(), (std::vector<std::string>{"Restarting A", "Restarted A"}));
+    EXPECT_EQ(host.started, std::vector<std::string>{"a"});
+    EXPECT_EQ(host.Journal("FindWindowA B").size(), 0u);
+    EXPECT_EQ(host.rows[0], "A");
+}
+
+TEST(MonitorCases, WindowAppearances) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::function<void(FakeHost&)> script;
+        std::vector<std::string> started;
+        size_t polls;  // lookups after the start
+    } cases[] = {
+        {"two entries with the same title: the second finds the first's window",
+         "TITLE=Same\r\nPROGRAM=one\r\nTITLE=Same\r\nPROGRAM=two\r\n",
+         [](FakeHost& h) { h.programs["one"] = {"Same", 2}; }, {"one"}, 3},
+        {"the window returns before the start: started anyway, one poll",
+         "TITLE=Back\r\nPROGRAM=p\r\n",
+         [](FakeHost& h) { h.onPump = [&h](int pump) { if (pump == 1) h.windows.insert("Back"); }; },
+         {"p"}, 1},
+        {"the window exists at the first poll", "TITLE=Quick\r\nPROGRAM=q\r\n",
+         [](FakeHost& h) { h.programs["q"] = {"Quick", 0}; }, {"q"}, 1},
+        {"an empty title is looked up like any other", "TITLE=\r\nPROGRAM=e\r\n",
+         [](FakeHost& h) { h.programs["e"] = {"", 1}; }, {"e"}, 2},
+    };
+    for (const Case& c : cases) {
+        Desk d;
+        FakeHost& host = d.host;
+        d.Load(c.settings);
+        c.script(host);
+        d.Tick();
+        EXPECT_EQ(host.started, c.started) << c.name;
+        const auto lookups = host.Journal("FindWindowA");
+        const size_t entries = c.settings.find("two") != std::string::npos ? 2 : 1;
+        EXPECT_EQ(lookups.size() - entries, c.polls) << c.name;
+        EXPECT_EQ(host.LogMessages().back().rfind("Restarted ", 0), 0u) << c.name;
+        EXPECT_EQ(host.waits, static_cast<int>(c.polls) - 1) << c.name;
+    }
+}
+
+TEST_F(Monitor, SpareSlotsAreSkipped) {
+    Load("TITLE=only\r\n");
+    host.windows = {"only"};
+    Tick();
+    EXPECT_EQ(Steps(), std::vector<std::string>{"FindWindowA only"});
+}
+
+TEST_F(Monitor, ABoundOf32770IsWatchedWithoutOverflow) {
+    std::string settings;
+    for (int i = 1; i <= 32767; ++i) settings += "TITLE=w" + std::to_string(i) + "\r\n";
+    Load(settings);
+    ASSERT_EQ(Entries.UpperBound(), 32770);
+    for (int i = 1; i <= 32766; ++i) host.windows.insert("w" + std::to_string(i));
+    Tick();  // the last entry has no program: it cannot start
+    EXPECT_EQ(host.lookups, 32767);
+    EXPECT_EQ(host.Journal("SetRowText 32766 w32767").size(), 1u);
+    EXPECT_EQ(host.LogMessages(), (std::vector<std::string>{"Restarting w32767", "Restart failed w32767 : Cannot start \"\": "
+                                                             "The system cannot find the file specified."}));
+}
+
+TEST(MonitorCases, AProgramThatCannotStartIsLoggedAndTheCycleGoesOn) {
+    for (const std::string program : {"C:\\nowhere\\missing.exe /x", ""}) {
+        Desk d;
+        FakeHost& host = d.host;
+        d.Load("TITLE=Broken\r\nPROGRAM=" + program + "\r\nTITLE=Fine\r\nPROGRAM=fine\r\n");
+        host.unstartable.insert(program);
+        host.programs["fine"] = {"Fine", 0};
+        d.Tick();
+        EXPECT_EQ(host.LogMessages(),
+                  (std::vector<std::string>{
+                      "Restarting Broken",
+                      "Restart failed Broken : Cannot start \"" + program +
+                          "\": The system cannot find the file specified.",
+                      "Restarting Fine", "Restarted Fine"}))
+            << program;
+        EXPECT_EQ(host.rows, (std::vector<std::string>{"Broken", "Fine"}));
+        EXPECT_TRUE(host.boxes.empty());
+        const auto steps = d.Steps();
+        const auto failed = std::find(steps.begin(), steps.end(),
+                                      "Log Restart failed Broken : Cannot start \"" + program +
+                                          "\": The system cannot find the file specified.");
+        ASSERT_NE(failed, steps.end());
+        EXPECT_EQ(std::vector<std::string>(failed + 1, failed + 4),
+                  (std::vector<std::string>{"SetRowText 0 Broken", "Redraw", "PumpEvents"}));
+    }
+}
+
+}  // namespace
