@@ -5,11 +5,6 @@
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 class MemoryFile : public RawFile {
 public:
     MemoryFile(FakeHost& host, std::string path) : host_(host), path_(std::move(path)) {}
@@ -24,7 +19,7 @@ public:
         if (host_.diskFull) throw HostError(kErrorDiskFull, "Disk full writing " + path_);
         host_.files[path_] += bytes;
         if (path_ == host_.Path("Tolvane.log") && bytes.size() >= 14)
-            host_.journal.push_back("Log " + bytes.substr(12, bytes.size() - 14));
+            host_.Record("Log " + bytes.substr(12, bytes.size() - 14));
     }
 
 private:
@@ -38,7 +33,13 @@ private:
 FakeHost::FakeHost() { SetClock(14, 3, 27); }
 
 bool FakeHost::CaseLess::operator()(const std::string& a, const std::string& b) const {
-    return Lower(a) < Lower(b);
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+void FakeHost::Record(std::string entry) {
+    if (recordJournal) journal.push_back(std::move(entry));
 }
 
 std::vector<std::string> FakeHost::LogLines() const {
@@ -99,14 +100,14 @@ void FakeHost::Start(FormEvents& form) {
     ownDelivery_ = std::make_unique<EventDelivery>(*this, form);
     delivery = ownDelivery_.get();
     SetTimerInterval(10000);
-    journal.push_back("Load");
+    Record("Load");
     delivery->Load();
     shown = true;
-    journal.push_back("Show");
+    Record("Show");
 }
 
 void FakeHost::Close() {
-    journal.push_back("Close");
+    Record("Close");
     if (delivery->Unload()) {
         shown = false;
         delivery->Terminate();
@@ -116,7 +117,7 @@ void FakeHost::Close() {
 uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowName) {
     if (className != nullptr) throw HostError(5, "FindWindowA: a class name was passed");
     ++lookups;
-    journal.push_back("FindWindowA " + windowName);
+    if (recordJournal) Record("FindWindowA " + windowName);
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->lookupsLeft-- <= 0) {
             windows.insert(it->caption);
@@ -129,11 +130,12 @@ uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowN
 }
 
 int FakeHost::StartProgram(const std::string& commandLine, int showState) {
-    journal.push_back("StartProgram " + commandLine + " " + std::to_string(showState));
+    Record("StartProgram " + commandLine + " " + std::to_string(showState));
     if (failing.count("StartProgram") || unstartable.count(commandLine) || commandLine.empty())
         throw HostError(kErrorCannotStart,
                         "Cannot start \"" + commandLine + "\": The system cannot find the file specified.");
-    started.push_back(commandLine);
+    ++startCount;
+    if (recordJournal) started.push_back(commandLine);
     auto it = programs.find(commandLine);
     if (it != programs.end() && !it->second.never)
         pending_.push_back({it->second.caption, it->second.afterLookups});
@@ -142,32 +144,32 @@ int FakeHost::StartProgram(const std::string& commandLine, int showState) {
 
 void FakeHost::PumpEvents() {
     ++pumps;
-    journal.push_back("PumpEvents");
+    Record("PumpEvents");
     if (onPump) onPump(pumps);
     DeliverDueTick();
 }
 
 void FakeHost::WaitForEvents(int milliseconds) {
     ++waits;
-    journal.push_back("Wait " + std::to_string(milliseconds));
+    Record("Wait " + std::to_string(milliseconds));
     AdvanceClock(milliseconds);
 }
 
 void FakeHost::SetTimerInterval(int milliseconds) {
-    journal.push_back("SetTimerInterval " + std::to_string(milliseconds));
+    Record("SetTimerInterval " + std::to_string(milliseconds));
     timerInterval = milliseconds;
     timerDueAt = clockMs + milliseconds;
     if (milliseconds == 0) tickDue_ = false;
 }
 
 void FakeHost::ShowMessageBox(const std::string& prompt, int style, const std::string& title) {
-    journal.push_back("ShowMessage " + title + " | " + prompt);
+    Record("ShowMessage " + title + " | " + prompt);
     boxes.push_back({prompt, style, title});
     if (whileBoxOpen) whileBoxOpen();
 }
 
 void FakeHost::EndProgram() {
-    journal.push_back("EndProgram");
+    Record("EndProgram");
     ended = true;
     throw ProgramEnded{};
 }
@@ -184,7 +186,7 @@ LocalTime FakeHost::CurrentTime() {
 }
 
 std::unique_ptr<RawFile> FakeHost::OpenFile(const std::string& path, OpenMode mode) {
-    journal.push_back(std::string(mode == OpenMode::Input ? "OpenInput " : "OpenAppend ") + path);
+    Record(std::string(mode == OpenMode::Input ? "OpenInput " : "OpenAppend ") + path);
     if (failing.count("OpenFile") || failing.count("OpenFile " + path))
         throw HostError(kErrorPathAccess, "Path/File access error: " + path);
     if (directories.count(path))
@@ -197,22 +199,22 @@ std::unique_ptr<RawFile> FakeHost::OpenFile(const std::string& path, OpenMode mo
 }
 
 void FakeHost::ClearRows() {
-    journal.push_back("ClearRows");
+    Record("ClearRows");
     if (failing.count("ClearRows")) throw HostError(5, "List1: the rows cannot be cleared");
     rows.clear();
 }
 
 void FakeHost::AppendRow(const std::string& text) {
-    journal.push_back("AppendRow " + text);
+    Record("AppendRow " + text);
     if (failing.count("AppendRow")) throw HostError(kErrorOutOfMemory, "List1: out of memory adding a row");
     rows.push_back(text);
 }
 
 void FakeHost::SetRowText(int16_t row, const std::string& text) {
-    journal.push_back("SetRowText " + std::to_string(row) + " " + text);
+    Record("SetRowText " + std::to_string(row) + " " + text);
     if (row < 0 || static_cast<size_t>(row) >= rows.size())
         throw HostError(kErrorSubscriptOutOfRange, "List1 has no row " + std::to_string(row));
     rows[row] = text;
 }
 
-void FakeHost::Redraw() { journal.push_back("Redraw"); }
+void FakeHost::Redraw() { Record("Redraw"); }

@@ -33,6 +33,7 @@ public:
     std::map<std::string, Launch> programs;  // by command line; others open nothing
     std::set<std::string> unstartable;       // command lines that fail to start
     std::vector<std::string> started;        // command lines started, in order
+    long long startCount = 0;
 
     // Run at every PumpEvents, with the number of that pump (1 for the first).
     std::function<void(int)> onPump;
@@ -63,6 +64,8 @@ public:
 
     // --- What the program did ---
     std::vector<std::string> journal;
+    bool recordJournal = true;  // off for long runs
+    void Record(std::string entry);
     struct Box {
         std::string prompt;
         int style;

@@ -1,0 +1,97 @@
+// Files, the executable's directory and the clock.
+#include "host/win32/system_error.h"
+#include "host/win32/win32_host.h"
+
+namespace {
+
+class Win32File : public RawFile {
+public:
+    Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    ~Win32File() override { CloseHandle(handle_); }
+    Win32File(const Win32File&) = delete;
+    Win32File& operator=(const Win32File&) = delete;
+
+    size_t Read(char* buffer, size_t size) override {
+        const DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD got = 0;
+        if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) {
+            const DWORD code = GetLastError();
+            throw SystemError(FileErrorNumber(code, kErrorDeviceIo), "Cannot read " + path_, code);
+        }
+        return got;
+    }
+
+    // One WriteFile for the whole line: the handle is opened for appending
+    // only, so the system puts each write at the end as one piece.
+    void Write(const std::string& bytes) override {
+        if (bytes.size() > MAXDWORD)
+            throw HostError(kErrorDeviceIo, "Cannot write to " + path_ + ": the text is too long");
+        DWORD written = 0;
+        if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+            const DWORD code = GetLastError();
+            throw SystemError(FileErrorNumber(code, kErrorDeviceIo), "Cannot write to " + path_, code);
+        }
+        if (written != bytes.size())
+            throw HostError(kErrorDiskFull, "Cannot write to " + path_ + ": only " +
+                                                std::to_string(written) + " of " +
+                                                std::to_string(bytes.size()) + " bytes written");
+    }
+
+private:
+    HANDLE handle_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<RawFile> Win32Host::OpenFile(const std::string& path, OpenMode mode) {
+    // Shared for everything, so that another copy of the program, or someone
+    // reading the log, never makes an open fail.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const bool input = mode == OpenMode::Input;
+    HANDLE handle = CreateFileA(path.c_str(), input ? GENERIC_READ : FILE_APPEND_DATA, share, nullptr,
+                                input ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        const int number = FileErrorNumber(code, kErrorPathAccess);
+        if (number == kErrorFileNotFound) throw HostError(number, "File not found: " + path);
+        throw SystemError(number, "Cannot open " + path + (input ? " for reading" : " for appending"),
+                          code);
+    }
+    return std::make_unique<Win32File>(handle, path);
+}
+
+std::string Win32Host::AppDirectory() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            const DWORD code = GetLastError();
+            throw SystemError(kErrorPathAccess, "Cannot find the program's own file", code);
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        if (path.size() >= 32768)
+            throw HostError(kErrorPathAccess, "Cannot find the program's own file: the path is too long");
+        path.resize(path.size() * 2);
+    }
+    const size_t separator = path.find_last_of('\\');
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+std::string Win32Host::PathSeparator() { return "\\"; }
+
+LocalTime Win32Host::CurrentTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    LocalTime time;
+    time.year = now.wYear;
+    time.month = now.wMonth;
+    time.day = now.wDay;
+    time.hour = now.wHour;
+    time.minute = now.wMinute;
+    time.second = now.wSecond;
+    return time;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The Windows host: Form1 as a Win32 window with a list box, a static label
+// and a timer, and the file, process and clock services of Windows.
+//
+// Text crosses the seam as 8-bit bytes in the system code page, and the
+// ANSI ("A") functions take it as it is, so this host converts nothing.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/event_delivery.h"
+#include "host/host.h"
+
+class Win32Host : public Host {
+public:
+    explicit Win32Host(HINSTANCE instance) : instance_(instance) {}
+    Win32Host(const Win32Host&) = delete;
+    Win32Host& operator=(const Win32Host&) = delete;
+
+    // Creates Form1 hidden with its controls, delivers the load, shows the
+    // window and runs the message loop. Returns the process's exit code,
+    // though a normal run ends inside the unload handler instead.
+    int Run(FormEvents& form);
+
+    // --- The desktop (processes.cpp) ---
+    uint32_t FindWindowA(const char* className, const std::string& windowName) override;
+    int StartProgram(const std::string& commandLine, int showState) override;
+    [[noreturn]] void EndProgram() override;
+
+    // --- Events (window.cpp) ---
+    void PumpEvents() override;
+    void WaitForEvents(int milliseconds) override;
+    void SetTimerInterval(int milliseconds) override;
+
+    // --- Files and clock (files.cpp) ---
+    std::string AppDirectory() override;
+    std::string PathSeparator() override;
+    LocalTime CurrentTime() override;
+    std::unique_ptr<RawFile> OpenFile(const std::string& path, OpenMode mode) override;
+
+    // --- List1 (list_rows.cpp) ---
+    void ClearRows() override;
+    void AppendRow(const std::string& text) override;
+    void SetRowText(int16_t row, const std::string& text) override;
+    void Redraw() override;
+
+    static constexpr const char* kWindowClass = "TolvaneForm1";
+
+protected:
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    [[noreturn]] void FailUnexpected(const char* what);
+
+    void RegisterFormClass();
+    void CreateForm();
+    void ShowForm();
+    void Dispatch(MSG& message);
+    void ResumeListRedraw();
+
+    HINSTANCE instance_;
+    std::unique_ptr<EventDelivery> delivery_;
+    HWND form_ = nullptr;
+    HWND list1_ = nullptr;
+    HWND label1_ = nullptr;
+    HFONT label1Font_ = nullptr;
+    bool listRedrawOff_ = false;  // rows are being loaded into the hidden list
+};

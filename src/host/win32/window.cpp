@@ -1,0 +1,218 @@
+// Form1 as a Win32 window: its creation, its events, the pump and the boxes.
+#include <cmath>
+#include <exception>
+#include <new>
+
+#include "app/form1.h"
+#include "host/win32/system_error.h"
+#include "host/win32/win32_host.h"
+
+namespace {
+
+constexpr UINT_PTR kTimer1Id = 1;
+// Not IDOK or IDCANCEL: IsDialogMessage sends those for Enter and Escape.
+constexpr int kList1Id = 101;
+constexpr int kLabel1Id = 102;
+constexpr int kIconId = 1;
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW;
+
+struct Dpi {
+    int x = 96, y = 96;
+};
+
+Dpi ScreenDpi() {
+    Dpi dpi;
+    if (HDC screen = GetDC(nullptr)) {
+        dpi.x = GetDeviceCaps(screen, LOGPIXELSX);
+        dpi.y = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi;
+}
+
+RECT ToPixels(const layout::Box& box, const Dpi& dpi) {
+    RECT rect;
+    rect.left = layout::ToPixels(box.left, dpi.x);
+    rect.top = layout::ToPixels(box.top, dpi.y);
+    rect.right = layout::ToPixels(box.width, dpi.x);  // a width, not a right edge
+    rect.bottom = layout::ToPixels(box.height, dpi.y);
+    return rect;
+}
+
+[[noreturn]] void ThrowCreateFailure(const char* what) {
+    const DWORD code = GetLastError();
+    throw SystemError(kErrorDisplay, std::string("Cannot create ") + what, code);
+}
+
+}  // namespace
+
+int Win32Host::Run(FormEvents& form) {
+    delivery_ = std::make_unique<EventDelivery>(*this, form);
+    try {
+        RegisterFormClass();
+        CreateForm();
+    } catch (const HostError& error) {
+        ShowMessage(UncaughtErrorPrompt(error), kStyleError, "Tolvane");
+        return 1;
+    }
+
+    delivery_->Load();
+    ShowForm();
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
+    return static_cast<int>(message.wParam);
+}
+
+void Win32Host::RegisterFormClass() {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(kIconId));
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    if (!RegisterClassExA(&windowClass)) ThrowCreateFailure("the window class");
+}
+
+void Win32Host::CreateForm() {
+    const Dpi dpi = ScreenDpi();
+
+    RECT frame = {0, 0, layout::ToPixels(layout::kClientWidth, dpi.x),
+                  layout::ToPixels(layout::kClientHeight, dpi.y)};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
+    form_ = CreateWindowExA(0, kWindowClass, layout::kCaption, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                            instance_, this);
+    if (!form_) ThrowCreateFailure("Form1");
+
+    const RECT list = ToPixels(layout::kList1, dpi);
+    list1_ = CreateWindowExA(0, "LISTBOX", "",
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY,
+                             list.left, list.top, list.right, list.bottom, form_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList1Id)), instance_, nullptr);
+    if (!list1_) ThrowCreateFailure("List1");
+    SendMessageA(list1_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+
+    // Timer1 counts from its creation, not from the showing of the window.
+    if (!SetTimer(form_, kTimer1Id, layout::kTimer1Interval, nullptr)) ThrowCreateFailure("Timer1");
+
+    const RECT label = ToPixels(layout::kLabel1, dpi);
+    label1_ = CreateWindowExA(0, "STATIC", layout::kLabel1Text, WS_CHILD | WS_VISIBLE | SS_LEFT,
+                              label.left, label.top, label.right, label.bottom, form_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLabel1Id)), instance_, nullptr);
+    if (!label1_) ThrowCreateFailure("Label1");
+    const int fontHeight = -static_cast<int>(std::lround(layout::kLabel1FontPoints * dpi.y / 72.0));
+    label1Font_ = CreateFontA(fontHeight, 0, 0, 0, layout::kLabel1FontWeight, FALSE, FALSE, FALSE,
+                              ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_DONTCARE, layout::kLabel1Font);
+    if (label1Font_) SendMessageA(label1_, WM_SETFONT, reinterpret_cast<WPARAM>(label1Font_), FALSE);
+
+    HICON big = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    HICON small = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), 0));
+    if (big) SendMessageA(form_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (small) SendMessageA(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+void Win32Host::ShowForm() {
+    ResumeListRedraw();
+    ShowWindow(form_, SW_SHOWNORMAL);
+    UpdateWindow(form_);
+    SetFocus(list1_);
+}
+
+void Win32Host::Dispatch(MSG& message) {
+    // IsDialogMessage gives the keyboard to the controls as a dialog would
+    // (Tab, arrows), so the list keeps the focus.
+    if (form_ && IsDialogMessageA(form_, &message)) return;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+void Win32Host::PumpEvents() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Leave it for the message loop.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        Dispatch(message);
+    }
+}
+
+void Win32Host::WaitForEvents(int milliseconds) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void Win32Host::SetTimerInterval(int milliseconds) {
+    if (!form_) return;
+    if (milliseconds <= 0) {
+        KillTimer(form_, kTimer1Id);
+        return;
+    }
+    if (!SetTimer(form_, kTimer1Id, static_cast<UINT>(milliseconds), nullptr)) {
+        const DWORD code = GetLastError();
+        throw SystemError(kErrorDisplay, "Cannot set Timer1 to " + std::to_string(milliseconds) + " ms",
+                          code);
+    }
+}
+
+void Win32Host::ShowMessageBox(const std::string& prompt, int style, const std::string& title) {
+    // A box during the load has no visible window to belong to.
+    HWND owner = form_ && IsWindowVisible(form_) ? form_ : nullptr;
+    MessageBoxA(owner, prompt.c_str(), title.c_str(), static_cast<UINT>(style));
+}
+
+void Win32Host::FailUnexpected(const char* what) {
+    ShowMessage(std::string("Unexpected failure: ") + what, kStyleError, "Tolvane");
+    Win32Host::EndProgram();
+}
+
+LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!host) return DefWindowProcA(window, message, wParam, lParam);
+    // No exception may unwind through the system's code that called us.
+    try {
+        return host->HandleMessage(window, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        host->FailUnexpected("out of memory");
+    } catch (const std::exception& error) {
+        host->FailUnexpected(error.what());
+    } catch (...) {
+        host->FailUnexpected("unknown error");
+    }
+}
+
+LRESULT Win32Host::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam != kTimer1Id) break;
+        delivery_->Tick();
+        return 0;
+    case WM_CLOSE:
+        if (delivery_->Unload()) DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        delivery_->Terminate();
+        PostQuitMessage(0);
+        return 0;
+    case WM_SETFOCUS:
+        // Whenever Form1 gets the focus back, List1 takes it.
+        if (list1_) SetFocus(list1_);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

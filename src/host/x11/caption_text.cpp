@@ -1,0 +1,130 @@
+#include "host/x11/caption_text.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+namespace {
+
+// Invalid bytes become code points in the low-surrogate range, which valid
+// UTF-8 never yields, so they match only themselves.
+constexpr char32_t kInvalidByteBase = 0xDC00;
+
+locale_t Utf8Locale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return locale;
+}
+
+char32_t FoldCodePoint(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+    if (locale_t locale = Utf8Locale())
+        return static_cast<char32_t>(towlower_l(towupper_l(static_cast<wint_t>(c), locale), locale));
+    // Without a UTF-8 locale at all, fold at least the Latin-1 letters.
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one code point at text[i], advancing i; 0 bytes consumed never.
+char32_t DecodeUtf8(const std::string& text, size_t& i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    int length;
+    char32_t c;
+    char32_t minimum;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        ++i;
+        return kInvalidByteBase + lead;
+    }
+    if (i + length > text.size()) {
+        ++i;
+        return kInvalidByteBase + lead;
+    }
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return kInvalidByteBase + lead;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return kInvalidByteBase + lead;
+    }
+    i += length;
+    return c;
+}
+
+}  // namespace
+
+std::u32string FoldCaption(const std::string& utf8) {
+    std::u32string folded;
+    folded.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t c = DecodeUtf8(utf8, i);
+        folded += (c >= kInvalidByteBase && c <= kInvalidByteBase + 0xFF) ? c : FoldCodePoint(c);
+    }
+    return folded;
+}
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (char c : latin1) AppendUtf8(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string CompoundTextToUtf8(const std::string& compoundText) {
+    // ISO 2022 as X11 uses it: the initial state is ASCII on the left half
+    // and Latin-1 on the right half; ESC % G switches to UTF-8 up to ESC % @.
+    std::string out;
+    bool utf8 = false;
+    const size_t n = compoundText.size();
+    for (size_t i = 0; i < n;) {
+        const char c = compoundText[i];
+        if (c == '\x1b') {
+            size_t end = i + 1;
+            // Intermediate bytes 0x20-0x2F, then one final byte 0x30-0x7E.
+            while (end < n && compoundText[end] >= 0x20 && compoundText[end] <= 0x2F) ++end;
+            if (end < n) {
+                const std::string sequence = compoundText.substr(i + 1, end - i);
+                if (sequence == "%G") utf8 = true;
+                else if (sequence == "%@") utf8 = false;
+                i = end + 1;
+                continue;
+            }
+        }
+        if (utf8) {
+            out += c;
+        } else {
+            AppendUtf8(out, static_cast<unsigned char>(c));
+        }
+        ++i;
+    }
+    return out;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Files for the text-file services: plain open(2)/read(2)/write(2), every
+// descriptor close-on-exec so that no started program inherits one.
+#include <memory>
+#include <string>
+
+#include "host/raw_file.h"
+
+// Throws HostError naming the path: 53 when a file to read does not exist,
+// 70 when access is refused, 61 when the disk is full, 75 otherwise.
+std::unique_ptr<RawFile> OpenPosixFile(const std::string& path, OpenMode mode);

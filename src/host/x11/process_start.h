@@ -1,0 +1,15 @@
+#pragma once
+// Starting the programs of the watch list on Linux.
+#include <string>
+
+// Splits `commandLine` into words (command_line.h) and starts the first
+// word, looked up on PATH, as a new process in a session of its own: no
+// controlling terminal, default signal handling, nothing blocked, stdin
+// from /dev/null, stdout and stderr shared with Tolvane, and no other open
+// descriptor of Tolvane. Returns its process id without waiting for it.
+// Throws HostError naming the command line when it cannot be started.
+int StartCommandLine(const std::string& commandLine);
+
+// Reaps every child as soon as it ends, so that none is left a zombie.
+// Tolvane never waits for the programs it starts.
+void InstallChildReaper();

@@ -1,0 +1,78 @@
+#pragma once
+// The desktop's top-level client windows and their captions, as seen over
+// a connection of our own to the X server, and the lookup by caption.
+//
+// Which windows count as top-level:
+// - when a window manager advertises itself (_NET_SUPPORTING_WM_CHECK on
+//   the root names a live window that names itself) and keeps
+//   _NET_CLIENT_LIST, the windows of that list;
+// - otherwise every child of the root, mapped or not; where a window
+//   manager has reparented clients into frames without keeping the list,
+//   the clients with WM_STATE found below a child stand for it.
+// The caption is _NET_WM_NAME (UTF-8) if the window has it, else WM_NAME
+// (Latin-1 STRING, COMPOUND_TEXT or UTF8_STRING); a window with neither has
+// the empty caption.
+//
+// A lookup has to be cheap, since a cycle makes one per entry and a wait
+// one every 25 ms: the list keeps a view that X events keep current. Its
+// selection on the root and on the windows it knows tells it when windows
+// come, go, are reparented or change their captions; a lookup drains the
+// events that have arrived without blocking, refreshes only what they said
+// changed (with the requests for it sent together), and answers from the
+// view. A quiet desktop costs a lookup no request at all.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class X11WindowList {
+public:
+    // Connects to `displayName` (null: $DISPLAY). Throws HostError when the
+    // display cannot be opened.
+    explicit X11WindowList(const char* displayName);
+    ~X11WindowList();
+    X11WindowList(const X11WindowList&) = delete;
+    X11WindowList& operator=(const X11WindowList&) = delete;
+
+    // A top-level window whose whole caption equals `title`, case ignored;
+    // 0 when there is none, or when the connection is lost.
+    uint32_t Find(const std::string& title);
+
+    // Reads the events that have arrived, without blocking.
+    void ProcessEvents();
+    // The connection's descriptor, to wait on (close-on-exec).
+    int Fd() const;
+    // The X server has gone away; nothing will be found any more.
+    bool ConnectionLost() const;
+
+    // The current view, for tests and benchmarks: window and caption.
+    std::vector<std::pair<uint32_t, std::string>> TopLevels();
+
+private:
+    struct Caption {
+        std::string text;       // UTF-8
+        std::u32string folded;  // FoldCaption(text)
+    };
+
+    void Refresh();
+    void RebuildTopLevels();
+    std::vector<xcb_window_t> ClientListOfManager();
+    std::vector<xcb_window_t> ClientsOfRootChildren();
+    void FetchCaptions(const std::vector<xcb_window_t>& windows);
+    void Handle(const xcb_generic_event_t& event);
+    void Select(xcb_window_t window, uint32_t mask);
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    struct Atoms {
+        xcb_atom_t netSupportingWmCheck, netClientList, netWmName, utf8String, wmState, compoundText;
+    } atoms_{};
+
+    bool topLevelsStale_ = true;   // rebuild the list of top-level windows
+    bool fromClientList_ = false;  // the list comes from _NET_CLIENT_LIST
+    xcb_window_t managerCheck_ = 0;
+    std::vector<xcb_window_t> topLevels_;
+    std::unordered_map<xcb_window_t, Caption> captions_;  // of top-levels; missing = to fetch
+};
