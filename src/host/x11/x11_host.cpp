@@ -1,0 +1,233 @@
+#include "host/x11/x11_host.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/form1.h"
+#include "host/x11/display_dpi.h"
+#include "host/x11/form_window.h"
+#include "host/x11/posix_file.h"
+#include "host/x11/process_start.h"
+#include "host/x11/system_error.h"
+#include "host/x11/x11_window_list.h"
+
+namespace {
+
+// For the I/O error handler, which gets no context of its own.
+std::string g_displayName;
+
+[[noreturn]] void ConnectionLost() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Tolvane: lost the connection to the X server %s\n", g_displayName.c_str());
+    _exit(1);
+}
+
+int OnXIoError(Display*) { ConnectionLost(); }
+
+std::string DisplayNameForMessage(const char* displayName) {
+    if (displayName && *displayName) return displayName;
+    const char* fromEnvironment = std::getenv("DISPLAY");
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+}  // namespace
+
+X11Host::X11Host(const char* displayName) {
+    const std::string name = DisplayNameForMessage(displayName);
+    if (name.empty()) throw HostError(kErrorDisplay, "Cannot open the X display: DISPLAY is not set");
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display) throw HostError(kErrorDisplay, "Cannot open the X display \"" + name + "\"");
+    g_displayName = DisplayString(display);
+    const int fd = ConnectionNumber(display);
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+
+    fl_open_display(display);
+    // After FLTK's own handlers, which it installs as it takes the display.
+    XSetIOErrorHandler(OnXIoError);
+
+    windows_ = std::make_unique<X11WindowList>(name.c_str());
+    Fl::add_fd(windows_->Fd(), FL_READ, OnWindowListEvents, this);
+
+    fl_close = "OK";  // the one button of every box
+    InstallChildReaper();
+}
+
+X11Host::~X11Host() {
+    if (windows_) Fl::remove_fd(windows_->Fd());
+    Fl::remove_timeout(OnTimer1, this);
+}
+
+// --- The life of the window --------------------------------------------
+
+int X11Host::Run(FormEvents& form) {
+    CreateForm(form);
+    LoadForm();
+    ShowForm();
+    DeliverEventsUntilClosed();
+    return 0;
+}
+
+void X11Host::CreateForm(FormEvents& form) {
+    delivery_ = std::make_unique<EventDelivery>(*this, form);
+    form_ = std::make_unique<FormWindow>(
+        DisplayDpi(fl_display), [this] { SetTimerInterval(layout::kTimer1Interval); }, OnClose, this);
+}
+
+void X11Host::LoadForm() { delivery_->Load(); }
+
+void X11Host::ShowForm() {
+    form_->Window().show();
+    form_->List1().take_focus();
+    Fl::flush();
+}
+
+void X11Host::DeliverEventsUntilClosed() {
+    while (!closed_) Fl::wait(1e20);
+}
+
+void X11Host::OnClose(Fl_Widget*, void* data) {
+    // FLTK also calls the window's callback for Escape; that is no close.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    X11Host& host = *static_cast<X11Host*>(data);
+    if (host.delivery_->Unload()) {
+        host.form_->Window().hide();
+        host.delivery_->Terminate();
+        host.closed_ = true;
+    }
+}
+
+void X11Host::OnTimer1(void* data) {
+    X11Host& host = *static_cast<X11Host*>(data);
+    // Re-armed first, so the period counts from when this tick fell due,
+    // however long the cycle that it runs takes.
+    Fl::repeat_timeout(host.timerInterval_ / 1000.0, OnTimer1, data);
+    host.delivery_->Tick();
+}
+
+void X11Host::SetTimerInterval(int milliseconds) {
+    Fl::remove_timeout(OnTimer1, this);
+    timerInterval_ = milliseconds > 0 ? milliseconds : 0;
+    if (timerInterval_ > 0) Fl::add_timeout(timerInterval_ / 1000.0, OnTimer1, this);
+}
+
+// --- Events --------------------------------------------------------------
+
+void X11Host::OnWindowListEvents(int, void* data) {
+    X11Host& host = *static_cast<X11Host*>(data);
+    host.windows_->ProcessEvents();
+    host.CheckConnection();
+}
+
+void X11Host::CheckConnection() {
+    if (windows_->ConnectionLost()) ConnectionLost();
+}
+
+void X11Host::PumpEvents() { Fl::check(); }
+
+void X11Host::WaitForEvents(int milliseconds) {
+    // Fl::ready() also looks at the window list's connection, which FLTK
+    // watches for us; anything waiting, or a timer due, ends the wait.
+    if (Fl::ready()) return;
+    pollfd fds[2] = {{ConnectionNumber(fl_display), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}};
+    poll(fds, 2, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
+}
+
+// --- The desktop ---------------------------------------------------------
+
+uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
+    const uint32_t window = windows_->Find(windowName);
+    CheckConnection();
+    return window;
+}
+
+int X11Host::StartProgram(const std::string& commandLine, int) {
+    // X11 has no show state that a starting program would honour; the
+    // program and its window manager place and focus its window.
+    return StartCommandLine(commandLine);
+}
+
+// --- Boxes and the end ---------------------------------------------------
+
+void X11Host::ShowMessageBox(const std::string& prompt, int style, const std::string& title) {
+    // For whoever started Tolvane from a terminal, and for its tests.
+    std::fprintf(stderr, "Tolvane: %s: %s\n", title.c_str(), prompt.c_str());
+    std::fflush(stderr);
+
+    // A box shows a CR LF line end as one line break.
+    std::string shown;
+    for (size_t i = 0; i < prompt.size(); ++i) {
+        if (prompt[i] == '\r' && i + 1 < prompt.size() && prompt[i + 1] == '\n') continue;
+        shown += prompt[i];
+    }
+    fl_message_title(title.c_str());
+    if (style == kStyleError) fl_alert("%s", shown.c_str());
+    else fl_message("%s", shown.c_str());
+}
+
+void X11Host::EndProgram() {
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+// --- Files and clock -----------------------------------------------------
+
+std::string X11Host::AppDirectory() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        const int error = errno;
+        throw HostError(kErrorPathAccess, "Cannot find the program's directory from /proc/self/exe: " +
+                                              SystemErrorText(error));
+    }
+    std::string directory(path, static_cast<size_t>(length));
+    const size_t slash = directory.rfind('/');
+    directory.erase(slash == 0 ? 1 : slash);
+    return directory;
+}
+
+std::string X11Host::PathSeparator() { return "/"; }
+
+LocalTime X11Host::CurrentTime() {
+    const time_t now = time(nullptr);
+    struct tm local = {};
+    localtime_r(&now, &local);
+    LocalTime t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    return t;
+}
+
+std::unique_ptr<RawFile> X11Host::OpenFile(const std::string& path, OpenMode mode) {
+    return OpenPosixFile(path, mode);
+}
+
+// --- List1 ---------------------------------------------------------------
+
+void X11Host::ClearRows() { form_->List1().clear(); }
+
+void X11Host::AppendRow(const std::string& text) { form_->List1().add(text.c_str()); }
+
+void X11Host::SetRowText(int16_t row, const std::string& text) {
+    Fl_Hold_Browser& list = form_->List1();
+    if (row < 0 || row >= list.size()) throw SubscriptOutOfRange(row, 0, list.size() - 1);
+    list.text(row + 1, text.c_str());
+}
+
+void X11Host::Redraw() {
+    form_->List1().redraw();
+    Fl::flush();
+}

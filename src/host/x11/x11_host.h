@@ -1,0 +1,63 @@
+#pragma once
+// The Linux host: Form1 as an FLTK window on X11, the window lookup over
+// a connection of its own (X11WindowList), programs started with
+// posix_spawnp, plain POSIX files and the local clock.
+#include <memory>
+#include <string>
+
+#include "host/event_delivery.h"
+#include "host/host.h"
+
+class FormWindow;
+class Fl_Widget;
+class X11WindowList;
+
+class X11Host : public Host {
+public:
+    // Connects to the X display (null: $DISPLAY). Throws HostError when
+    // there is no usable display.
+    explicit X11Host(const char* displayName = nullptr);
+    ~X11Host() override;
+
+    // The whole life of the program: creates Form1 hidden, delivers the
+    // load, shows the window and delivers its events until it closes.
+    int Run(FormEvents& form);
+
+    // The steps of Run, one by one, for tests that look inside the window.
+    void CreateForm(FormEvents& form);
+    void LoadForm();
+    void ShowForm();
+    void DeliverEventsUntilClosed();
+    FormWindow& Form() { return *form_; }
+
+    // Host
+    uint32_t FindWindowA(const char* className, const std::string& windowName) override;
+    int StartProgram(const std::string& commandLine, int showState) override;
+    void PumpEvents() override;
+    void WaitForEvents(int milliseconds) override;
+    void SetTimerInterval(int milliseconds) override;
+    [[noreturn]] void EndProgram() override;
+    std::string AppDirectory() override;
+    std::string PathSeparator() override;
+    LocalTime CurrentTime() override;
+    std::unique_ptr<RawFile> OpenFile(const std::string& path, OpenMode mode) override;
+    void ClearRows() override;
+    void AppendRow(const std::string& text) override;
+    void SetRowText(int16_t row, const std::string& text) override;
+    void Redraw() override;
+
+protected:
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
+
+private:
+    static void OnClose(Fl_Widget*, void* host);
+    static void OnTimer1(void* host);
+    static void OnWindowListEvents(int fd, void* host);
+    void CheckConnection();
+
+    std::unique_ptr<X11WindowList> windows_;
+    std::unique_ptr<FormWindow> form_;
+    std::unique_ptr<EventDelivery> delivery_;
+    int timerInterval_ = 0;  // ms; 0 while Timer1 is stopped
+    bool closed_ = false;
+};

@@ -1,0 +1,301 @@
+#include "host/x11/x11_window_list.h"
+
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_set>
+
+#include "host/host_error.h"
+#include "host/x11/caption_text.h"
+
+namespace {
+
+// Longest caption read, in 32-bit units.
+constexpr uint32_t kMaxCaptionUnits = 1 << 16;
+// How far below a child of the root a client with WM_STATE is looked for:
+// a frame's own children, and one level of decoration inside them.
+constexpr int kMaxClientDepth = 2;
+
+constexpr uint32_t kTopLevelMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+Reply<xcb_get_property_reply_t> PropertyReply(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(c, cookie, nullptr));
+}
+
+// The one window that a WINDOW property names, or 0.
+xcb_window_t WindowValue(const xcb_get_property_reply_t* reply) {
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
+        xcb_get_property_value_length(reply) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+}
+
+std::string Bytes(const xcb_get_property_reply_t* reply) {
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                       static_cast<size_t>(xcb_get_property_value_length(reply)));
+}
+
+}  // namespace
+
+X11WindowList::X11WindowList(const char* displayName) {
+    int screenNumber = 0;
+    connection_ = xcb_connect(displayName, &screenNumber);
+    if (xcb_connection_has_error(connection_)) {
+        xcb_disconnect(connection_);
+        connection_ = nullptr;
+        const char* name = displayName ? displayName : std::getenv("DISPLAY");
+        throw HostError(kErrorDisplay, std::string("Cannot open the X display \"") + (name ? name : "") + "\"");
+    }
+    const int fd = xcb_get_file_descriptor(connection_);
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
+    root_ = screens.data->root;
+
+    // Selected before anything is read, so that no change falls between
+    // the first view and the events that keep it current.
+    Select(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+
+    const char* names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WM_NAME",
+                           "UTF8_STRING", "WM_STATE", "COMPOUND_TEXT"};
+    xcb_atom_t* slots[] = {&atoms_.netSupportingWmCheck, &atoms_.netClientList, &atoms_.netWmName,
+                           &atoms_.utf8String, &atoms_.wmState, &atoms_.compoundText};
+    xcb_intern_atom_cookie_t cookies[6];
+    for (int i = 0; i < 6; ++i)
+        cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < 6; ++i) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
+        *slots[i] = reply ? reply->atom : XCB_ATOM_NONE;
+    }
+}
+
+X11WindowList::~X11WindowList() {
+    if (connection_) xcb_disconnect(connection_);
+}
+
+int X11WindowList::Fd() const { return xcb_get_file_descriptor(connection_); }
+
+bool X11WindowList::ConnectionLost() const { return xcb_connection_has_error(connection_) != 0; }
+
+void X11WindowList::Select(xcb_window_t window, uint32_t mask) {
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+uint32_t X11WindowList::Find(const std::string& title) {
+    Refresh();
+    const std::u32string wanted = FoldCaption(title);
+    for (xcb_window_t window : topLevels_) {
+        auto caption = captions_.find(window);
+        if (caption != captions_.end() && caption->second.folded == wanted) return window;
+    }
+    return 0;
+}
+
+std::vector<std::pair<uint32_t, std::string>> X11WindowList::TopLevels() {
+    Refresh();
+    std::vector<std::pair<uint32_t, std::string>> view;
+    for (xcb_window_t window : topLevels_) {
+        auto caption = captions_.find(window);
+        if (caption != captions_.end()) view.emplace_back(window, caption->second.text);
+    }
+    return view;
+}
+
+void X11WindowList::ProcessEvents() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        Handle(*event);
+        std::free(event);
+    }
+}
+
+void X11WindowList::Handle(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7F) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (e.window == root_) {
+            if (e.atom == atoms_.netClientList || e.atom == atoms_.netSupportingWmCheck) topLevelsStale_ = true;
+        } else if (e.atom == atoms_.netWmName || e.atom == XCB_ATOM_WM_NAME) {
+            captions_.erase(e.window);
+        } else if (e.atom == atoms_.wmState && !fromClientList_) {
+            topLevelsStale_ = true;
+        }
+        break;
+    }
+    case XCB_CREATE_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+        if (!fromClientList_) topLevelsStale_ = true;
+        break;
+    case XCB_DESTROY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        captions_.erase(e.window);
+        if (e.window == managerCheck_) managerCheck_ = 0;
+        topLevelsStale_ = true;
+        break;
+    }
+    default:
+        // Errors for windows that vanished before a request reached them,
+        // and the map and configure events that come with the selection.
+        break;
+    }
+}
+
+void X11WindowList::Refresh() {
+    ProcessEvents();
+    if (ConnectionLost()) {
+        topLevels_.clear();
+        captions_.clear();
+        return;
+    }
+    if (topLevelsStale_) RebuildTopLevels();
+
+    std::vector<xcb_window_t> unknown;
+    for (xcb_window_t window : topLevels_)
+        if (!captions_.count(window)) unknown.push_back(window);
+    if (!unknown.empty()) FetchCaptions(unknown);
+}
+
+void X11WindowList::RebuildTopLevels() {
+    // Cleared first: events that arrive while the requests below run mark
+    // it again, and the next lookup looks once more.
+    topLevelsStale_ = false;
+    std::vector<xcb_window_t> windows = ClientListOfManager();
+    if (!fromClientList_) windows = ClientsOfRootChildren();
+
+    std::unordered_set<xcb_window_t> current(windows.begin(), windows.end());
+    for (auto it = captions_.begin(); it != captions_.end();)
+        it = current.count(it->first) ? std::next(it) : captions_.erase(it);
+    // The selection goes out before the captions are asked for, so that a
+    // change after the answer comes as an event.
+    for (xcb_window_t window : windows)
+        if (!captions_.count(window)) Select(window, kTopLevelMask);
+    topLevels_ = std::move(windows);
+}
+
+std::vector<xcb_window_t> X11WindowList::ClientListOfManager() {
+    fromClientList_ = false;
+    auto check = xcb_get_property(connection_, 0, root_, atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1);
+    auto list = xcb_get_property(connection_, 0, root_, atoms_.netClientList, XCB_ATOM_WINDOW, 0, UINT32_MAX / 4);
+    auto checkReply = PropertyReply(connection_, check);
+    auto listReply = PropertyReply(connection_, list);
+
+    // A manager that has gone leaves its properties behind; only a check
+    // window that still exists and names itself proves it is there.
+    const xcb_window_t manager = WindowValue(checkReply.get());
+    if (manager == 0) return {};
+    if (manager != managerCheck_) {
+        Select(manager, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        managerCheck_ = manager;
+    }
+    auto selfCheck = PropertyReply(
+        connection_, xcb_get_property(connection_, 0, manager, atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1));
+    if (WindowValue(selfCheck.get()) != manager) return {};
+    if (!listReply || listReply->type != XCB_ATOM_WINDOW || listReply->format != 32) return {};
+
+    fromClientList_ = true;
+    const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(listReply.get()));
+    return std::vector<xcb_window_t>(first, first + xcb_get_property_value_length(listReply.get()) / 4);
+}
+
+std::vector<xcb_window_t> X11WindowList::ClientsOfRootChildren() {
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const size_t childCount = static_cast<size_t>(xcb_query_tree_children_length(tree.get()));
+
+    // Breadth first, one level at a time, each level's requests sent
+    // together: whether a window has WM_STATE, and its children.
+    struct Node {
+        xcb_window_t window;
+        size_t owner;  // index of the child of the root it lies under
+        int depth;
+    };
+    std::vector<std::vector<xcb_window_t>> clients(childCount);
+    std::vector<Node> level;
+    for (size_t i = 0; i < childCount; ++i) level.push_back({children[i], i, 0});
+
+    while (!level.empty()) {
+        std::vector<xcb_get_property_cookie_t> states;
+        std::vector<xcb_query_tree_cookie_t> subtrees;
+        for (const Node& node : level) {
+            // Told when WM_STATE arrives later, as a manager sets it only
+            // after it has reparented the client.
+            Select(node.window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            states.push_back(xcb_get_property(connection_, 0, node.window, atoms_.wmState,
+                                              XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+            if (node.depth < kMaxClientDepth) subtrees.push_back(xcb_query_tree(connection_, node.window));
+            else subtrees.push_back(xcb_query_tree_cookie_t{});
+        }
+        std::vector<Node> next;
+        for (size_t k = 0; k < level.size(); ++k) {
+            const Node& node = level[k];
+            auto state = PropertyReply(connection_, states[k]);
+            const bool isClient = state && state->type != XCB_ATOM_NONE;
+            const bool hasSubtree = node.depth < kMaxClientDepth;
+            if (isClient) {
+                clients[node.owner].push_back(node.window);
+                if (hasSubtree) xcb_discard_reply(connection_, subtrees[k].sequence);
+                continue;
+            }
+            if (!hasSubtree) continue;
+            Reply<xcb_query_tree_reply_t> below(xcb_query_tree_reply(connection_, subtrees[k], nullptr));
+            if (!below) continue;
+            const xcb_window_t* grandchildren = xcb_query_tree_children(below.get());
+            const int count = xcb_query_tree_children_length(below.get());
+            for (int g = 0; g < count; ++g) next.push_back({grandchildren[g], node.owner, node.depth + 1});
+        }
+        level = std::move(next);
+    }
+
+    std::vector<xcb_window_t> windows;
+    for (size_t i = 0; i < childCount; ++i) {
+        if (clients[i].empty()) windows.push_back(children[i]);
+        else windows.insert(windows.end(), clients[i].begin(), clients[i].end());
+    }
+    return windows;
+}
+
+void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
+    std::vector<xcb_get_property_cookie_t> netNames, names;
+    for (xcb_window_t window : windows) {
+        netNames.push_back(xcb_get_property(connection_, 0, window, atoms_.netWmName, XCB_GET_PROPERTY_TYPE_ANY,
+                                            0, kMaxCaptionUnits));
+        names.push_back(xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                         kMaxCaptionUnits));
+    }
+    std::unordered_set<xcb_window_t> gone;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto netName = PropertyReply(connection_, netNames[i]);
+        auto name = PropertyReply(connection_, names[i]);
+        if (!netName || !name) {
+            gone.insert(windows[i]);  // destroyed since the list was read
+            continue;
+        }
+        std::string text;
+        if (netName->type != XCB_ATOM_NONE && netName->format == 8) {
+            text = Bytes(netName.get());
+        } else if (name->type != XCB_ATOM_NONE && name->format == 8) {
+            if (name->type == XCB_ATOM_STRING) text = Latin1ToUtf8(Bytes(name.get()));
+            else if (name->type == atoms_.compoundText) text = CompoundTextToUtf8(Bytes(name.get()));
+            else text = Bytes(name.get());
+        }
+        Caption& caption = captions_[windows[i]];
+        caption.folded = FoldCaption(text);
+        caption.text = std::move(text);
+    }
+    if (!gone.empty()) {
+        std::vector<xcb_window_t> kept;
+        for (xcb_window_t window : topLevels_)
+            if (!gone.count(window)) kept.push_back(window);
+        topLevels_ = std::move(kept);
+    }
+}

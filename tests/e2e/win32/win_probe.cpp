@@ -1,0 +1,318 @@
+// win_probe.exe: reads Tolvane's window from outside, through the Win32 API,
+// and acts on it, the way a user (or another program) could.
+//
+//   win_probe form                   Form1: caption, client size, Label1 and
+//                                    its font, List1's rows and focus
+//   win_probe boxes [--title T]      message boxes of Tolvane's process
+//                                    (or those titled T): title, text, icon
+//   win_probe ok [--title T]         presses OK on the first such box
+//   win_probe close                  asks Form1 to close (WM_CLOSE)
+//   win_probe close-window CAPTION   asks a top-level window to close
+//   win_probe alive PID | kill PID   a process: is it running; end it
+//   win_probe env                    the code page and the screen's dpi
+//   win_probe wait SECONDS [--title T] CONDITION
+//       waits until CONDITION holds: visible | box | no-form |
+//       row N TEXT | window CAPTION | exited PID
+//       exit status 0 when it held, 1 on time-out.
+//
+// Output is "key=value" lines. Text is printed as its bytes in the system
+// code page; CR, LF, backslash and other control bytes as \r, \n, \\, \xNN.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kFormClass[] = "TolvaneForm1";  // the class Tolvane registers
+const char kBoxClass[] = "#32770";
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\\') out += "\\\\";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+void Print(const char* key, const std::string& value) {
+    std::printf("%s=%s\n", key, Escaped(value).c_str());
+}
+void Print(const char* key, long value) { std::printf("%s=%ld\n", key, value); }
+
+std::string WindowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int got = GetWindowTextA(window, &text[0], length + 1);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+std::string ClassOf(HWND window) {
+    char name[256] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::vector<HWND> TopLevel(const char* className) {
+    struct Search {
+        const char* className;
+        std::vector<HWND> found;
+    } search{className, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (_stricmp(ClassOf(window).c_str(), s->className) == 0) s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM data) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+HWND ChildOfClass(HWND parent, const char* className) {
+    for (HWND child : Children(parent))
+        if (_stricmp(ClassOf(child).c_str(), className) == 0) return child;
+    return nullptr;
+}
+
+HWND Form() {
+    const std::vector<HWND> forms = TopLevel(kFormClass);
+    return forms.empty() ? nullptr : forms.front();
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+// Boxes titled `title`, or else those of Tolvane's process.
+std::vector<HWND> Boxes(const char* title) {
+    DWORD pid = 0;
+    if (!title) {
+        HWND form = Form();
+        if (!form) return {};
+        pid = ProcessOf(form);
+    }
+    std::vector<HWND> boxes;
+    for (HWND box : TopLevel(kBoxClass)) {
+        if (title ? WindowText(box) == title : ProcessOf(box) == pid) boxes.push_back(box);
+    }
+    return boxes;
+}
+
+std::string RowText(HWND list, int row) {
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length == LB_ERR) return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT got = SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(got == LB_ERR ? 0 : static_cast<size_t>(got));
+    return text;
+}
+
+bool Alive(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
+    if (!process) return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+int ReadForm() {
+    HWND form = Form();
+    Print("forms", static_cast<long>(TopLevel(kFormClass).size()));
+    if (!form) return 1;
+    Print("pid", static_cast<long>(ProcessOf(form)));
+    Print("caption", WindowText(form));
+    Print("visible", IsWindowVisible(form) ? 1 : 0);
+    RECT client = {};
+    GetClientRect(form, &client);
+    Print("client", std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    LONG style = GetWindowLongA(form, GWL_STYLE);
+    Print("style", std::to_string(static_cast<unsigned long>(style)));
+    Print("maximized", IsZoomed(form) ? 1 : 0);
+    Print("minimized", IsIconic(form) ? 1 : 0);
+
+    if (HWND label = ChildOfClass(form, "Static")) {
+        Print("label", WindowText(label));
+        RECT box = {};
+        GetWindowRect(label, &box);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
+        Print("label_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                                std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
+        HFONT font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+        LOGFONTA logFont = {};
+        if (font && GetObjectA(font, sizeof logFont, &logFont) == sizeof logFont) {
+            Print("label_font", logFont.lfFaceName);
+            Print("label_font_height", logFont.lfHeight);
+            Print("label_font_weight", logFont.lfWeight);
+            Print("label_font_charset", logFont.lfCharSet);
+            Print("label_font_italic", logFont.lfItalic);
+            Print("label_font_underline", logFont.lfUnderline);
+            Print("label_font_strikeout", logFont.lfStrikeOut);
+        } else {
+            Print("label_font", font ? "unreadable" : "none");
+        }
+    }
+    if (HWND list = ChildOfClass(form, "ListBox")) {
+        RECT box = {};
+        GetWindowRect(list, &box);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
+        Print("list_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                               std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
+        GUITHREADINFO thread = {};
+        thread.cbSize = sizeof thread;
+        const DWORD threadId = GetWindowThreadProcessId(form, nullptr);
+        Print("list_focus", GetGUIThreadInfo(threadId, &thread) && thread.hwndFocus == list ? 1 : 0);
+        const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        Print("rows", static_cast<long>(count));
+        for (int row = 0; row < count; ++row)
+            Print(("row" + std::to_string(row)).c_str(), RowText(list, row));
+    }
+    return 0;
+}
+
+bool HasErrorIcon(HWND box) {
+    for (HWND child : Children(box)) {
+        if (_stricmp(ClassOf(child).c_str(), "Static") != 0) continue;
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        if ((style & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child) &&
+            SendMessageA(child, STM_GETICON, 0, 0) != 0)
+            return true;
+    }
+    return false;
+}
+
+int ReadBoxes(const char* title) {
+    const std::vector<HWND> boxes = Boxes(title);
+    Print("boxes", static_cast<long>(boxes.size()));
+    int n = 0;
+    for (HWND box : boxes) {
+        const std::string prefix = "box" + std::to_string(n++) + "_";
+        Print((prefix + "title").c_str(), WindowText(box));
+        HWND text = GetDlgItem(box, 0xFFFF);  // the prompt's static
+        Print((prefix + "text").c_str(), text ? WindowText(text) : std::string());
+        Print((prefix + "icon").c_str(), HasErrorIcon(box) ? 1 : 0);
+        Print((prefix + "ok").c_str(), GetDlgItem(box, IDOK) ? 1 : 0);
+        Print((prefix + "pid").c_str(), static_cast<long>(ProcessOf(box)));
+    }
+    return boxes.empty() ? 1 : 0;
+}
+
+int PressOk(const char* title) {
+    const std::vector<HWND> boxes = Boxes(title);
+    if (boxes.empty()) {
+        std::fprintf(stderr, "win_probe: no box to press OK on\n");
+        return 1;
+    }
+    HWND button = GetDlgItem(boxes.front(), IDOK);
+    PostMessageA(boxes.front(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return 0;
+}
+
+bool Holds(const std::vector<std::string>& condition, const char* title) {
+    const std::string& what = condition[0];
+    if (what == "visible") {
+        HWND form = Form();
+        return form && IsWindowVisible(form);
+    }
+    if (what == "no-form") return Form() == nullptr;
+    if (what == "box") return !Boxes(title).empty();
+    if (what == "window" && condition.size() == 2) return FindWindowA(nullptr, condition[1].c_str()) != nullptr;
+    if (what == "exited" && condition.size() == 2) return !Alive(std::strtoul(condition[1].c_str(), nullptr, 10));
+    if (what == "row" && condition.size() == 3) {
+        HWND form = Form();
+        HWND list = form ? ChildOfClass(form, "ListBox") : nullptr;
+        return list && RowText(list, std::atoi(condition[1].c_str())) == condition[2];
+    }
+    std::fprintf(stderr, "win_probe: unknown condition %s\n", what.c_str());
+    std::exit(2);
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: win_probe form | boxes | ok | close | close-window CAPTION | alive PID | "
+                         "kill PID | env | wait SECONDS CONDITION...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);  // the bytes as they are, LF line ends
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const char* title = nullptr;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--title") {
+            title = argv[i + 2];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    }
+    if (args.empty()) return Usage();
+    const std::string& command = args[0];
+
+    if (command == "form") return ReadForm();
+    if (command == "boxes") return ReadBoxes(title);
+    if (command == "ok") return PressOk(title);
+    if (command == "close") {
+        HWND form = Form();
+        return form && PostMessageA(form, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
+    if (command == "close-window" && args.size() == 2) {
+        HWND window = FindWindowA(nullptr, args[1].c_str());
+        return window && PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
+    if (command == "alive" && args.size() == 2) return Alive(std::strtoul(args[1].c_str(), nullptr, 10)) ? 0 : 1;
+    if (command == "kill" && args.size() == 2) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, std::strtoul(args[1].c_str(), nullptr, 10));
+        const bool ended = process && TerminateProcess(process, 1);
+        if (process) CloseHandle(process);
+        return ended ? 0 : 1;
+    }
+    if (command == "env") {
+        Print("acp", static_cast<long>(GetACP()));
+        HDC screen = GetDC(nullptr);
+        Print("dpi", GetDeviceCaps(screen, LOGPIXELSY));
+        ReleaseDC(nullptr, screen);
+        return 0;
+    }
+    if (command == "wait" && args.size() >= 3) {
+        const DWORD limit = static_cast<DWORD>(std::atof(args[1].c_str()) * 1000);
+        const std::vector<std::string> condition(args.begin() + 2, args.end());
+        const DWORD start = GetTickCount();
+        for (;;) {
+            if (Holds(condition, title)) return 0;
+            if (GetTickCount() - start >= limit) break;
+            Sleep(50);
+        }
+        std::fprintf(stderr, "win_probe: timed out after %s s waiting for %s\n", args[1].c_str(),
+                     condition[0].c_str());
+        return 1;
+    }
+    return Usage();
+}

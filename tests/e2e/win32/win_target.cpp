@@ -1,0 +1,93 @@
+// win_target.exe: a stand-in for a watched program.
+//
+//   win_target --title CAPTION [--delay MS | --never] [--exit] [--close-after MS]
+//              [--starts FILE]
+//
+// Appends "start <pid>" to FILE at every start (so a test can count starts
+// and end the process), then opens a top-level window titled CAPTION after
+// MS milliseconds, or never. --exit ends it at once; --close-after closes it
+// that long after its start. Its window closes as any window does.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string title = "win_target";
+UINT_PTR openTimer = 0, closeTimer = 0;
+
+LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void OpenWindow() {
+    HWND window = CreateWindowExA(0, "WinTarget", title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 320, 120, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                  nullptr);
+    // SW_SHOWDEFAULT takes the show state that the starter asked for.
+    ShowWindow(window, SW_SHOWDEFAULT);
+}
+
+void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (id == openTimer) OpenWindow();
+    if (id == closeTimer) PostQuitMessage(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long delay = 0, closeAfter = -1;
+    bool never = false, exitAtOnce = false;
+    const char* starts = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--title" && more) title = argv[++i];
+        else if (arg == "--delay" && more) delay = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--close-after" && more) closeAfter = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--starts" && more) starts = argv[++i];
+        else if (arg == "--never") never = true;
+        else if (arg == "--exit") exitAtOnce = true;
+        else {
+            std::fprintf(stderr, "win_target: unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (starts) {
+        if (FILE* file = std::fopen(starts, "ab")) {
+            std::fprintf(file, "start %lu\r\n", GetCurrentProcessId());
+            std::fclose(file);
+        }
+    }
+    if (exitAtOnce) return 0;
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = TargetProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = "WinTarget";
+    RegisterClassA(&windowClass);
+
+    if (!never) {
+        if (delay <= 0) OpenWindow();
+        else openTimer = SetTimer(nullptr, 0, static_cast<UINT>(delay), OnTimer);
+    }
+    if (closeAfter >= 0) closeTimer = SetTimer(nullptr, 0, static_cast<UINT>(closeAfter), OnTimer);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
