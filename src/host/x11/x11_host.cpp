@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
-#include <FL/x.H>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -14,7 +13,7 @@
 #include <cstdlib>
 
 #include "app/form1.h"
-#include "host/x11/display_dpi.h"
+#include "host/x11/x11_display.h"
 #include "host/x11/form_window.h"
 #include "host/x11/posix_file.h"
 #include "host/x11/process_start.h"
@@ -23,18 +22,7 @@
 
 namespace {
 
-// For the I/O error handler, which gets no context of its own.
-std::string g_displayName;
-
-[[noreturn]] void ConnectionLost() {
-    std::fflush(stdout);
-    std::fprintf(stderr, "Tolvane: lost the connection to the X server %s\n", g_displayName.c_str());
-    _exit(1);
-}
-
-int OnXIoError(Display*) { ConnectionLost(); }
-
-std::string DisplayNameForMessage(const char* displayName) {
+std::string DisplayNameToOpen(const char* displayName) {
     if (displayName && *displayName) return displayName;
     const char* fromEnvironment = std::getenv("DISPLAY");
     return fromEnvironment ? fromEnvironment : "";
@@ -43,18 +31,8 @@ std::string DisplayNameForMessage(const char* displayName) {
 }  // namespace
 
 X11Host::X11Host(const char* displayName) {
-    const std::string name = DisplayNameForMessage(displayName);
-    if (name.empty()) throw HostError(kErrorDisplay, "Cannot open the X display: DISPLAY is not set");
-    Display* display = XOpenDisplay(name.c_str());
-    if (!display) throw HostError(kErrorDisplay, "Cannot open the X display \"" + name + "\"");
-    g_displayName = DisplayString(display);
-    const int fd = ConnectionNumber(display);
-    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
-
-    fl_open_display(display);
-    // After FLTK's own handlers, which it installs as it takes the display.
-    XSetIOErrorHandler(OnXIoError);
-
+    const std::string name = DisplayNameToOpen(displayName);
+    OpenFltkDisplay(name);
     windows_ = std::make_unique<X11WindowList>(name.c_str());
     Fl::add_fd(windows_->Fd(), FL_READ, OnWindowListEvents, this);
 
@@ -80,7 +58,7 @@ int X11Host::Run(FormEvents& form) {
 void X11Host::CreateForm(FormEvents& form) {
     delivery_ = std::make_unique<EventDelivery>(*this, form);
     form_ = std::make_unique<FormWindow>(
-        DisplayDpi(fl_display), [this] { SetTimerInterval(layout::kTimer1Interval); }, OnClose, this);
+        FltkDisplayDpi(), [this] { SetTimerInterval(layout::kTimer1Interval); }, OnClose, this);
 }
 
 void X11Host::LoadForm() { delivery_->Load(); }
@@ -129,7 +107,7 @@ void X11Host::OnWindowListEvents(int, void* data) {
 }
 
 void X11Host::CheckConnection() {
-    if (windows_->ConnectionLost()) ConnectionLost();
+    if (windows_->ConnectionLost()) ExitOnLostConnection();
 }
 
 void X11Host::PumpEvents() { Fl::check(); }
@@ -138,7 +116,7 @@ void X11Host::WaitForEvents(int milliseconds) {
     // Fl::ready() also looks at the window list's connection, which FLTK
     // watches for us; anything waiting, or a timer due, ends the wait.
     if (Fl::ready()) return;
-    pollfd fds[2] = {{ConnectionNumber(fl_display), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}};
+    pollfd fds[2] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}};
     poll(fds, 2, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
 }
 

@@ -74,7 +74,7 @@ X11WindowList::X11WindowList(const char* displayName) {
         cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
     for (int i = 0; i < 6; ++i) {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
-        *slots[i] = reply ? reply->atom : XCB_ATOM_NONE;
+        *slots[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 }
 

@@ -1,0 +1,47 @@
+#include "host/x11/x11_display.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/host_error.h"
+#include "host/x11/display_dpi.h"
+
+namespace {
+
+// For the I/O error handler, which gets no context of its own.
+std::string g_displayName;
+
+int OnIoError(Display*) { ExitOnLostConnection(); }
+
+}  // namespace
+
+void OpenFltkDisplay(const std::string& name) {
+    if (name.empty()) throw HostError(kErrorDisplay, "Cannot open the X display: DISPLAY is not set");
+    Display* display = XOpenDisplay(name.c_str());
+    if (!display) throw HostError(kErrorDisplay, "Cannot open the X display \"" + name + "\"");
+    g_displayName = DisplayString(display);
+    const int fd = ConnectionNumber(display);
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+
+    fl_open_display(display);
+    // After FLTK's own handlers, which it installs as it takes the display.
+    XSetIOErrorHandler(OnIoError);
+}
+
+int FltkConnectionFd() { return ConnectionNumber(fl_display); }
+
+int FltkDisplayDpi() { return DisplayDpi(fl_display); }
+
+std::string FltkDisplayName() { return g_displayName; }
+
+void ExitOnLostConnection() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Tolvane: lost the connection to the X server %s\n", g_displayName.c_str());
+    std::fflush(stderr);
+    _exit(1);
+}
