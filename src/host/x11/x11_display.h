@@ -10,7 +10,7 @@ void OpenFltkDisplay(const std::string& name);
 // The connection's descriptor, and the display's dots per inch.
 int FltkConnectionFd();
 int FltkDisplayDpi();
-// The display as Xlib names it, and the X name of an FLTK window.
+// The display as Xlib names it.
 std::string FltkDisplayName();
 
 // "Tolvane: lost the connection to the X server <display>", then the end

@@ -13,11 +13,11 @@
 #include <cstdlib>
 
 #include "app/form1.h"
-#include "host/x11/x11_display.h"
 #include "host/x11/form_window.h"
 #include "host/x11/posix_file.h"
 #include "host/x11/process_start.h"
 #include "host/x11/system_error.h"
+#include "host/x11/x11_display.h"
 #include "host/x11/x11_window_list.h"
 
 namespace {
