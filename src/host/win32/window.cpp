@@ -92,7 +92,8 @@ void Win32Host::CreateForm() {
 
     const RECT list = ToPixels(layout::kList1, dpi);
     list1_ = CreateWindowExA(0, "LISTBOX", "",
-                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY,
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY |
+                                 LBS_NOINTEGRALHEIGHT,
                              list.left, list.top, list.right, list.bottom, form_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList1Id)), instance_, nullptr);
     if (!list1_) ThrowCreateFailure("List1");

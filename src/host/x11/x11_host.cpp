@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/form1.h"
+#include "host/x11/close_signals.h"
 #include "host/x11/form_window.h"
 #include "host/x11/posix_file.h"
 #include "host/x11/process_start.h"
@@ -38,10 +39,13 @@ X11Host::X11Host(const char* displayName) {
 
     fl_close = "OK";  // the one button of every box
     InstallChildReaper();
+    signalFd_ = InstallCloseSignals();
+    if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnCloseSignal, this);
 }
 
 X11Host::~X11Host() {
     if (windows_) Fl::remove_fd(windows_->Fd());
+    if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
 
@@ -76,11 +80,27 @@ void X11Host::DeliverEventsUntilClosed() {
 void X11Host::OnClose(Fl_Widget*, void* data) {
     // FLTK also calls the window's callback for Escape; that is no close.
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    static_cast<X11Host*>(data)->Close();
+}
+
+void X11Host::OnCloseSignal(int fd, void* data) {
     X11Host& host = *static_cast<X11Host*>(data);
-    if (host.delivery_->Unload()) {
-        host.form_->Window().hide();
-        host.delivery_->Terminate();
-        host.closed_ = true;
+    const int signal = TakeCloseSignal(fd);
+    if (signal == 0) return;
+    // Every box is a failure box that the end of the program follows; a
+    // signal under it ends the program now, as the signal's default would.
+    if (host.MessageBoxOpen()) {
+        std::fflush(nullptr);
+        _exit(128 + signal);
+    }
+    if (host.delivery_ && !host.closed_) host.Close();
+}
+
+void X11Host::Close() {
+    if (delivery_->Unload()) {
+        if (form_) form_->Window().hide();
+        delivery_->Terminate();
+        closed_ = true;
     }
 }
 
@@ -113,11 +133,12 @@ void X11Host::CheckConnection() {
 void X11Host::PumpEvents() { Fl::check(); }
 
 void X11Host::WaitForEvents(int milliseconds) {
-    // Fl::ready() also looks at the window list's connection, which FLTK
-    // watches for us; anything waiting, or a timer due, ends the wait.
+    // Fl::ready() also looks at the window list's connection and the pipe
+    // of close signals, which FLTK watches for us; anything waiting, or a
+    // timer due, ends the wait.
     if (Fl::ready()) return;
-    pollfd fds[2] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}};
-    poll(fds, 2, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
+    pollfd fds[3] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+    poll(fds, signalFd_ >= 0 ? 3 : 2, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
 }
 
 // --- The desktop ---------------------------------------------------------

@@ -53,11 +53,14 @@ private:
     static void OnClose(Fl_Widget*, void* host);
     static void OnTimer1(void* host);
     static void OnWindowListEvents(int fd, void* host);
+    static void OnCloseSignal(int fd, void* host);
+    void Close();
     void CheckConnection();
 
     std::unique_ptr<X11WindowList> windows_;
     std::unique_ptr<FormWindow> form_;
     std::unique_ptr<EventDelivery> delivery_;
+    int signalFd_ = -1;      // close requests by signal (close_signals.h)
     int timerInterval_ = 0;  // ms; 0 while Timer1 is stopped
     bool closed_ = false;
 };

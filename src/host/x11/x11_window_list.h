@@ -49,6 +49,7 @@ public:
 
     // The current view, for tests and benchmarks: window and caption.
     std::vector<std::pair<uint32_t, std::string>> TopLevels();
+    xcb_connection_t* Connection() const { return connection_; }
 
 private:
     struct Caption {

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "win_probe_hook.h"
+
 namespace {
 
 const char kFormClass[] = "TolvaneForm1";  // the class Tolvane registers
@@ -126,13 +128,50 @@ std::vector<HWND> Boxes(const char* title) {
     return boxes;
 }
 
+// Through the wide message: Wine copies a cross-process LB_GETTEXT of the
+// ANSI kind without converting it. The text is then taken back to the
+// system code page, as the ANSI message would give it.
 std::string RowText(HWND list, int row) {
-    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const LRESULT got = SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(got == LB_ERR ? 0 : static_cast<size_t>(got));
+    std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&wide[0]));
+    if (got == LB_ERR || got <= 0) return {};
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), &text[0], size, nullptr, nullptr);
     return text;
+}
+
+// The font of a control of another process, read by win_probe_hook.dll
+// from inside that process.
+bool ReadFont(HWND control, LOGFONTA& font, bool& hasFont) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dll(path, length);
+    dll = dll.substr(0, dll.find_last_of('\\') + 1) + "win_probe_hook.dll";
+    HMODULE module = LoadLibraryA(dll.c_str());
+    auto proc = module ? reinterpret_cast<HOOKPROC>(GetProcAddress(module, kProbeHookProc)) : nullptr;
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FontReading),
+                                        kProbeFontMapping);
+    auto* reading = mapping ? static_cast<FontReading*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(FontReading)))
+                            : nullptr;
+    bool read = false;
+    if (proc && reading) {
+        const DWORD thread = GetWindowThreadProcessId(control, nullptr);
+        if (HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, proc, module, thread)) {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutA(control, RegisterWindowMessageA(kProbeReadFontMessage),
+                                reinterpret_cast<WPARAM>(control), 0, SMTO_ABORTIFHUNG, 5000, &result);
+            UnhookWindowsHookEx(hook);
+            hasFont = reading->hasFont != 0;
+            read = reading->read != 0;
+            if (read) font = reading->font;
+        }
+    }
+    if (reading) UnmapViewOfFile(reading);
+    if (mapping) CloseHandle(mapping);
+    return read;
 }
 
 bool Alive(DWORD pid) {
@@ -165,9 +204,9 @@ int ReadForm() {
         MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
         Print("label_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
                                 std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
-        HFONT font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
         LOGFONTA logFont = {};
-        if (font && GetObjectA(font, sizeof logFont, &logFont) == sizeof logFont) {
+        bool hasFont = false;
+        if (ReadFont(label, logFont, hasFont)) {
             Print("label_font", logFont.lfFaceName);
             Print("label_font_height", logFont.lfHeight);
             Print("label_font_weight", logFont.lfWeight);
@@ -176,7 +215,7 @@ int ReadForm() {
             Print("label_font_underline", logFont.lfUnderline);
             Print("label_font_strikeout", logFont.lfStrikeOut);
         } else {
-            Print("label_font", font ? "unreadable" : "none");
+            Print("label_font", hasFont ? "unreadable" : "none");
         }
     }
     if (HWND list = ChildOfClass(form, "ListBox")) {
@@ -185,6 +224,9 @@ int ReadForm() {
         MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
         Print("list_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
                                std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
+        LOGFONTA logFont = {};
+        bool hasFont = false;
+        Print("list_font", ReadFont(list, logFont, hasFont) ? logFont.lfFaceName : hasFont ? "unreadable" : "none");
         GUITHREADINFO thread = {};
         thread.cbSize = sizeof thread;
         const DWORD threadId = GetWindowThreadProcessId(form, nullptr);

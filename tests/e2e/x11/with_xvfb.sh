@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a test program on a display of its own, with a window manager or
+# without, and ends both afterwards.
+#   with_xvfb.sh BUILD_DIR NAME WM PROGRAM [ARGS...]
+# The program finds the build folder, its work folder and the manager's
+# name in TOLVANE_TEST_BUILD, TOLVANE_TEST_WORK and TOLVANE_TEST_WM.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1" "$2" "$3"
+shift 3
+TOLVANE_TEST_BUILD=$BUILD TOLVANE_TEST_WORK=$WORK TOLVANE_TEST_WM=$WM "$@" &
+pid=$!
+track "$pid"
+wait "$pid"

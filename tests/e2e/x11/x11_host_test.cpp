@@ -1,0 +1,226 @@
+// The X11 host in this process, on Xvfb: what the end-to-end tests cannot
+// see from outside — the rows of List1, the layout after a resize, the
+// keyboard focus, the close paths, and ticks under a message box.
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "host/x11/form_window.h"
+#include "host/x11/x11_host.h"
+
+namespace {
+
+// The real host, with its files in a folder of the test's own.
+class FolderHost : public X11Host {
+public:
+    std::string folder;
+    std::string AppDirectory() override { return folder; }
+};
+
+// Form events that only record what arrives.
+class Recorder : public FormEvents {
+public:
+    std::vector<std::string> events;
+    int ticks = 0;
+    void OnLoad() override { events.push_back("load"); }
+    void OnUnload(int16_t& cancel) override {
+        events.push_back("unload");
+        cancel = 0;
+    }
+    void OnTerminate() override { events.push_back("terminate"); }
+    void OnTick() override { ++ticks; }
+};
+
+class X11HostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { host_ = new FolderHost; }
+    static void TearDownTestSuite() {
+        delete host_;
+        host_ = nullptr;
+    }
+
+    void SetUp() override {
+        char pattern[] = "/tmp/tolvane-host-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        host_->folder = pattern;
+    }
+    void TearDown() override {
+        if (host_->FormCreated()) host_->Form().Window().hide();
+        std::system(("rm -rf '" + host_->folder + "'").c_str());
+    }
+
+    void WriteSettings(const std::string& text) {
+        std::ofstream(host_->folder + "/tolvane.ini", std::ios::binary) << text;
+    }
+
+    std::string Log() {
+        std::ifstream in(host_->folder + "/Tolvane.log", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        Fl_Hold_Browser& list = host_->Form().List1();
+        for (int line = 1; line <= list.size(); ++line) rows.push_back(list.text(line));
+        return rows;
+    }
+
+    // Delivers events for about `ms` milliseconds.
+    void PumpFor(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            host_->WaitForEvents(10);
+            host_->PumpEvents();
+        }
+    }
+
+    static FolderHost* host_;
+};
+
+FolderHost* X11HostTest::host_ = nullptr;
+
+TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
+    WriteSettings(
+        "; watched programs\r\n"
+        "TITLE=Line Monitor - Station 1\r\n"
+        "PROGRAM=C:\\Plant\\linemon.exe /station=1\r\n"
+        "\r\n"
+        "title=Queue Console\r\n"
+        "Program=C:\\Tools\\queue.exe\r\n"
+        "PROGRAM=C:\\Tools\\queue.exe /restart\r\n"
+        "TITLE=Queue Console\r\n"
+        // Rows that a browser would format, split or drop if it could.
+        "TITLE=@b@C1 not bold\r\n"
+        "TITLE=tab\there\r\n"
+        "TITLE=\r\n"
+        "TITLE=   \r\n");
+    Form1 form(*host_);
+    host_->CreateForm(form);
+    Fl_Double_Window& window = host_->Form().Window();
+    EXPECT_FALSE(window.shown());
+
+    host_->LoadForm();
+    EXPECT_FALSE(window.shown());  // not before the load has returned
+    const std::vector<std::string> rows = {"Line Monitor - Station 1", "Queue Console", "Queue Console",
+                                           "@b@C1 not bold", "tab\there", "", "   "};
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(form.Entries(2).Program, "C:\\Tools\\queue.exe /restart");
+    EXPECT_NE(Log().find(" -> Started\r\n"), std::string::npos);
+    EXPECT_NE(Log().find(" -> Loaded Settings\r\n"), std::string::npos);
+
+    host_->ShowForm();
+    PumpFor(100);
+    EXPECT_TRUE(window.shown());
+    EXPECT_STREQ(window.label(), "Tolvane");
+    EXPECT_EQ(Fl::focus(), &host_->Form().List1());
+
+    // 96 dpi on the test's display (Xft.dpi).
+    Fl_Hold_Browser& list = host_->Form().List1();
+    Fl_Box& label = host_->Form().Label1();
+    EXPECT_EQ(window.w(), 375);
+    EXPECT_EQ(window.h(), 124);
+    EXPECT_EQ((std::vector<int>{list.x(), list.y(), list.w(), list.h()}), (std::vector<int>{4, 24, 365, 95}));
+    EXPECT_EQ((std::vector<int>{label.x(), label.y(), label.w(), label.h()}), (std::vector<int>{4, 4, 93, 17}));
+    EXPECT_STREQ(label.label(), "Monitoring...");
+    EXPECT_EQ(label.labelfont(), FL_HELVETICA_BOLD);
+    EXPECT_EQ(label.labelsize(), 13);  // 9.75 pt
+
+    // Nothing moves or grows with the window, larger or smaller.
+    for (auto size : {std::make_pair(700, 400), std::make_pair(120, 60)}) {
+        window.size(size.first, size.second);
+        PumpFor(50);
+        EXPECT_EQ((std::vector<int>{list.x(), list.y(), list.w(), list.h()}), (std::vector<int>{4, 24, 365, 95}));
+        EXPECT_EQ((std::vector<int>{label.x(), label.y(), label.w(), label.h()}), (std::vector<int>{4, 4, 93, 17}));
+    }
+}
+
+TEST_F(X11HostTest, RowOperations) {
+    Recorder recorder;
+    host_->CreateForm(recorder);
+    host_->AppendRow("first");
+    host_->AppendRow("second");
+    host_->SetRowText(1, "Restarting second");
+    host_->Redraw();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "Restarting second"}));
+    try {
+        host_->SetRowText(2, "no such row");
+        ADD_FAILURE() << "set a row that does not exist";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.number, kErrorSubscriptOutOfRange);
+    }
+    EXPECT_THROW(host_->SetRowText(-1, "x"), HostError);
+
+    host_->ClearRows();
+    EXPECT_TRUE(Rows().empty());
+    for (int i = 0; i < 32767; ++i) host_->AppendRow("row " + std::to_string(i));
+    EXPECT_EQ(host_->Form().List1().size(), 32767);
+    host_->SetRowText(32766, "last");
+    EXPECT_STREQ(host_->Form().List1().text(32767), "last");
+}
+
+TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
+    Recorder recorder;
+    host_->CreateForm(recorder);
+    host_->ShowForm();
+    PumpFor(50);
+    Fl_Double_Window& window = host_->Form().Window();
+
+    Fl::e_keysym = FL_Escape;
+    Fl::e_text = const_cast<char*>("\x1b");
+    Fl::e_length = 1;
+    Fl::handle(FL_KEYBOARD, &window);
+    EXPECT_TRUE(recorder.events.empty());
+
+    Fl::handle(FL_CLOSE, &window);  // what the close button sends
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"unload", "terminate"}));
+    EXPECT_FALSE(window.shown());
+}
+
+TEST_F(X11HostTest, SigtermIsACloseRequestAlsoInsideACycle) {
+    Recorder recorder;
+    host_->CreateForm(recorder);
+    host_->ShowForm();
+    PumpFor(50);
+
+    raise(SIGTERM);
+    host_->WaitForEvents(5000);  // woken by the signal, long before 5 s
+    host_->PumpEvents();         // where a cycle lets events in
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"unload", "terminate"}));
+}
+
+TEST_F(X11HostTest, NoTickUnderAMessageBox) {
+    Recorder recorder;
+    host_->CreateForm(recorder);
+    host_->SetTimerInterval(50);
+
+    // The box stays up for 600 ms, long enough for a dozen ticks to fall due.
+    Fl::add_timeout(0.6, [](void*) {
+        if (Fl_Window* box = Fl::modal()) box->hide();
+    });
+    testing::internal::CaptureStderr();
+    host_->ShowMessage("Unknown line in tolvane.ini : \r\n  TITLE=x", Host::kStyleError, "ERROR!");
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stderrText, "Tolvane: ERROR!: Unknown line in tolvane.ini : \r\n  TITLE=x\n");
+    EXPECT_EQ(recorder.ticks, 0);
+
+    PumpFor(400);  // and the timer still runs once the box is gone
+    EXPECT_GT(recorder.ticks, 0);
+    host_->SetTimerInterval(0);
+    const int ticks = recorder.ticks;
+    PumpFor(200);
+    EXPECT_EQ(recorder.ticks, ticks);
+}
+
+}  // namespace
