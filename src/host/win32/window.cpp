@@ -91,6 +91,7 @@ void Win32Host::CreateForm() {
     if (!form_) ThrowCreateFailure("Form1");
 
     const RECT list = ToPixels(layout::kList1, dpi);
+    // The list keeps the height of the layout instead of shrinking to whole rows.
     list1_ = CreateWindowExA(0, "LISTBOX", "",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY |
                                  LBS_NOINTEGRALHEIGHT,

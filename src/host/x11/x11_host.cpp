@@ -60,6 +60,7 @@ int X11Host::Run(FormEvents& form) {
 }
 
 void X11Host::CreateForm(FormEvents& form) {
+    closed_ = false;
     delivery_ = std::make_unique<EventDelivery>(*this, form);
     form_ = std::make_unique<FormWindow>(
         FltkDisplayDpi(), [this] { SetTimerInterval(layout::kTimer1Interval); }, OnClose, this);

@@ -29,6 +29,7 @@ public:
     void ShowForm();
     void DeliverEventsUntilClosed();
     FormWindow& Form() { return *form_; }
+    bool FormCreated() const { return form_ != nullptr; }
 
     // Host
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;

@@ -13,26 +13,11 @@ E2E=$(realpath "$2")
 # Nothing stays up when the setup itself fails.
 trap '[[ $? == 0 ]] || "$HERE/fixture_cleanup.sh" "$E2E"' EXIT
 
-display=
-for n in $(seq 90 189); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E/xvfb.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do
-        [[ -e /tmp/.X11-unix/X$n ]] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then
-        echo "$pid" >"$E2E/xvfb.pid"
-        display=":$n"
-        break
-    fi
-    # Another server took that display first; try the next one.
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-done
-[[ -n $display ]] || { echo "no free X display" >&2; exit 1; }
+# Xvfb picks a free display number itself.
+read -r number pid < <("$HERE/../../../scripts/start-xvfb" "$E2E/xvfb.log") || true
+[[ -n ${pid:-} ]] || { echo "Xvfb did not start" >&2; exit 1; }
+echo "$pid" >"$E2E/xvfb.pid"
+display=":$number"
 
 cat >"$E2E/env.sh" <<ENV
 export DISPLAY=$display
@@ -51,6 +36,9 @@ mkdir -p "$WINEPREFIX"
 # command and would hold their pipes).
 wineserver -p >"$E2E/wineserver.log" 2>&1
 timeout 240 wineboot -i >"$E2E/wineboot.log" 2>&1
+# A program that crashes ends at once instead of waiting in the debugger.
+timeout 60 wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+    >>"$E2E/wineboot.log" 2>&1
 # The first start of a program in a new prefix is slow; take it here.
 timeout 120 wine "$BIN/win_probe.exe" env >"$E2E/env.txt" 2>&1
 cat "$E2E/env.txt"

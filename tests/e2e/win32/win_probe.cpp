@@ -8,7 +8,8 @@
 //   win_probe ok [--title T]         presses OK on the first such box
 //   win_probe close                  asks Form1 to close (WM_CLOSE)
 //   win_probe close-window CAPTION   asks a top-level window to close
-//   win_probe alive PID | kill PID   a process: is it running; end it
+//   win_probe alive PID              is that process running
+//   win_probe kill PID [EXE]         ends it (only if its program is EXE)
 //   win_probe env                    the code page and the screen's dpi
 //   win_probe wait SECONDS [--title T] CONDITION
 //       waits until CONDITION holds: visible | box | no-form |
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,7 +153,7 @@ bool ReadFont(HWND control, LOGFONTA& font, bool& hasFont) {
     std::string dll(path, length);
     dll = dll.substr(0, dll.find_last_of('\\') + 1) + "win_probe_hook.dll";
     HMODULE module = LoadLibraryA(dll.c_str());
-    auto proc = module ? reinterpret_cast<HOOKPROC>(GetProcAddress(module, kProbeHookProc)) : nullptr;
+    auto proc = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, kProbeHookProc))) : nullptr;
     HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FontReading),
                                         kProbeFontMapping);
     auto* reading = mapping ? static_cast<FontReading*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(FontReading)))
@@ -330,9 +332,19 @@ int main(int argc, char** argv) {
         return window && PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
     }
     if (command == "alive" && args.size() == 2) return Alive(std::strtoul(args[1].c_str(), nullptr, 10)) ? 0 : 1;
-    if (command == "kill" && args.size() == 2) {
-        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, std::strtoul(args[1].c_str(), nullptr, 10));
-        const bool ended = process && TerminateProcess(process, 1);
+    if (command == "kill" && (args.size() == 2 || args.size() == 3)) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                     std::strtoul(args[1].c_str(), nullptr, 10));
+        bool ours = process != nullptr;
+        if (ours && args.size() == 3) {
+            // Ids are reused: make sure it is still the program meant.
+            char image[MAX_PATH] = "";
+            DWORD size = MAX_PATH;
+            QueryFullProcessImageNameA(process, 0, image, &size);
+            const char* name = std::strrchr(image, '\\');
+            ours = _stricmp(name ? name + 1 : image, args[2].c_str()) == 0;
+        }
+        const bool ended = ours && TerminateProcess(process, 1);
         if (process) CloseHandle(process);
         return ended ? 0 : 1;
     }

@@ -1,18 +1,22 @@
 // win_target.exe: a stand-in for a watched program.
 //
-//   win_target --title CAPTION [--delay MS | --never] [--exit] [--close-after MS]
-//              [--starts FILE]
+//   win_target --title CAPTION | --title-file FILE
+//              [--delay MS | --never] [--exit] [--close-after MS] [--starts FILE]
 //
 // Appends "start <pid>" to FILE at every start (so a test can count starts
 // and end the process), then opens a top-level window titled CAPTION after
 // MS milliseconds, or never. --exit ends it at once; --close-after closes it
 // that long after its start. Its window closes as any window does.
+// --title-file takes the caption from a file, as its bytes in the system
+// code page, which a command line given through Wine would convert.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -52,6 +56,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
         if (arg == "--title" && more) title = argv[++i];
+        else if (arg == "--title-file" && more) {
+            std::ifstream file(argv[++i], std::ios::binary);
+            title.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
         else if (arg == "--delay" && more) delay = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--close-after" && more) closeAfter = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--starts" && more) starts = argv[++i];

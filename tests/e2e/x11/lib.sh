@@ -1,9 +1,9 @@
 # Shared steps of the X11 end-to-end tests. Source it, then call
 # e2e_setup BUILD_DIR TEST_NAME WM (WM: none, openbox or twm).
 #
-# Each test gets its own folder under BUILD_DIR/e2e-x11/TEST_NAME, its own
-# Xvfb (the first free display from :90 up), its own window manager, and a
-# trap that ends every process it started, by pid, however it exits.
+# Each test gets its own folder under BUILD_DIR/e2e-x11/TEST_NAME-WM, its
+# own Xvfb, its own window manager, and a trap that ends every process it
+# started, by pid, however it exits.
 
 set -uo pipefail
 
@@ -45,28 +45,21 @@ wait_until() {
   done
 }
 
+# Xvfb at 96 dpi on a display number that it picks itself among the free
+# ones (-displayfd: no race between tests that start at the same moment).
+# -noreset keeps the root's properties when the last client leaves. With
+# XFT_DPI set, the root also carries Xft.dpi, as a desktop's resources do.
 start_xvfb() {
-  local n
-  for n in $(seq 90 199); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    # Ours once the lock names our pid and the server answers; another test
-    # may have taken the number a moment earlier, and then ours ends.
-    local tries
-    for tries in $(seq 100); do
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      if [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] &&
-         DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      sleep 0.05
-    done
-    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
-  done
-  fail "no free X display from :90 to :199"
+  local numberfile=$WORK/display-number
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+    3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until 10 test -s "$numberfile" || fail "Xvfb did not start (see $WORK/xvfb.log)"
+  export DISPLAY=":$(tr -d '\n' <"$numberfile")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+  if [ -n "${XFT_DPI:-}" ]; then
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$XFT_DPI" || fail "cannot set Xft.dpi"
+  fi
 }
 
 start_wm() {
@@ -75,10 +68,16 @@ start_wm() {
     openbox)
       HOME=$WORK XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache \
         openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-      WM_PID=$! ;;
+      WM_PID=$!
+      # Ready to manage once it keeps the client list.
+      wait_until 15 root_has_client_list ||
+        fail "openbox did not start (see $WORK/wm.log)" ;;
     twm)
       # Placed at once, not by hand; twm keeps no _NET_CLIENT_LIST.
-      printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' >"$WORK/twmrc"
+      # The fonts are the server's built-in one, as Xvfb may have no other.
+      printf '%s\n' 'RandomPlacement' 'UsePPosition "on"' 'NoGrabServer' \
+        'TitleFont "fixed"' 'ResizeFont "fixed"' 'MenuFont "fixed"' 'IconFont "fixed"' \
+        'IconManagerFont "fixed"' >"$WORK/twmrc"
       twm -f "$WORK/twmrc" >"$WORK/wm.log" 2>&1 &
       WM_PID=$! ;;
     *) fail "unknown window manager $1" ;;
@@ -133,7 +132,53 @@ running() { kill -0 "$1" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$1/stat" 2>
 # wait_exit PID SECONDS: waits for PID to end; its status in EXIT_STATUS.
 wait_exit() {
   local pid=$1 limit=$2
-  wait_until "$limit" bash -c "! kill -0 $pid 2>/dev/null || [ \"\$(awk '{print \$3}' /proc/$pid/stat 2>/dev/null)\" = Z ]" || return 1
+  wait_until "$limit" ended "$pid" || return 1
   wait "$pid" 2>/dev/null
   EXIT_STATUS=$?
 }
+
+# Seconds since midnight of the first log line whose message is MESSAGE.
+log_second() {
+  local stamp
+  stamp=$(sed 's/\r$//' "$APP/Tolvane.log" | grep -m1 -F -- " -> $1" | grep -x ".* -> $1" | cut -c1-8)
+  [ -n "$stamp" ] || { echo -1; return; }
+  echo $((10#${stamp:0:2} * 3600 + 10#${stamp:3:2} * 60 + 10#${stamp:6:2}))
+}
+
+# Seconds from the line FROM to the line TO, across midnight too.
+log_seconds_between() {
+  local a b
+  a=$(log_second "$1"); b=$(log_second "$2")
+  echo $(( (b - a + 86400) % 86400 ))
+}
+
+# The children of PID that have ended and were never reaped.
+zombie_children() {
+  local stat
+  for stat in /proc/[0-9]*/stat; do
+    awk -v parent="$1" '$4 == parent && $3 == "Z" {print $1}' "$stat" 2>/dev/null
+  done
+}
+
+# The pid on line N of a target's start log ("started <pid>").
+started_pid() { sed -n "${2}p" "$1" 2>/dev/null | awk '{print $2}'; }
+
+line_count() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
+
+# The X id of a window with the exact caption TITLE that is shown.
+shown_window_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+# Presses Return in the message box BOX, as the user dismisses it.
+dismiss_box() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+  xdotool key --clearmodifiers Return
+}
+
+# Conditions to wait for.
+has_window_titled() { [ -n "$(window_titled "$1")" ]; }
+has_shown_window_titled() { [ -n "$(shown_window_titled "$1")" ]; }
+main_window_shown() { [ -n "$(xdotool search --onlyvisible --classname '^tolvane$' 2>/dev/null)" ]; }
+root_has_client_list() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "window id"; }
+ended() { ! running "$1"; }
+log_count_is() { [ "$(log_messages | grep -cxF -- "$1")" -eq "$2" ]; }
+file_is() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }

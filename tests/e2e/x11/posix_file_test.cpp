@@ -116,7 +116,9 @@ TEST_F(PosixFileTest, DescriptorsAreCloseOnExecAndAppendOnly) {
         const int flags = fcntl(fd, F_GETFD);
         EXPECT_TRUE(flags & FD_CLOEXEC) << "fd " << fd;
         const int status = fcntl(fd, F_GETFL);
-        if ((status & O_ACCMODE) == O_WRONLY) EXPECT_TRUE(status & O_APPEND);
+        if ((status & O_ACCMODE) == O_WRONLY) {
+            EXPECT_TRUE(status & O_APPEND);
+        }
     }
     EXPECT_EQ(seen, 2);
 }

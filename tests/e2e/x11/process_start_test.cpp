@@ -62,19 +62,30 @@ TEST(StartCommandLine, ChildGetsAFreshSessionDefaultSignalsAndNoStrayDescriptor)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
+    // glibc's posix_spawn leaves its own two reserved signals (32 and 33,
+    // below SIGRTMIN, out of every program's reach) ignored; no other.
+    std::istringstream lines(Slurp(report));
+    std::string fds, line, blocked, ignored, session, input;
+    for (int i = 0; i < 3 && std::getline(lines, line); ++i) fds += line + " ";
+    std::getline(lines, blocked);
+    std::getline(lines, ignored);
+    std::getline(lines, session);
+    std::getline(lines, input);
+    EXPECT_EQ(fds, "0 1 2 ");
+    EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
+    ASSERT_EQ(ignored.compare(0, 8, "SigIgn:\t"), 0) << ignored;
+    const unsigned long long reserved = (1ull << (32 - 1)) | (1ull << (33 - 1));
+    EXPECT_EQ(std::stoull(ignored.substr(8), nullptr, 16) & ~reserved, 0u) << ignored;
     const std::string pidText = std::to_string(pid);
-    EXPECT_EQ(Slurp(report), "0\n1\n2\n"
-                             "SigBlk:\t0000000000000000\n"
-                             "SigIgn:\t0000000000000000\n"
-                             "sid " + pidText + " pid " + pidText + "\n"
-                             "/dev/null\n");
+    EXPECT_EQ(session, "sid " + pidText + " pid " + pidText);
+    EXPECT_EQ(input, "/dev/null");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(StartCommandLine, ErrorsNameTheCommandLine) {
     EXPECT_EQ(ErrorOf("/nonexistent/prog --x"), "Cannot start \"/nonexistent/prog --x\": No such file or directory");
     EXPECT_EQ(ErrorOf("no-such-program-anywhere"), "Cannot start \"no-such-program-anywhere\": No such file or directory");
-    EXPECT_EQ(ErrorOf("/etc/hostname"), "Cannot start \"/etc/hostname\": Permission denied");
+    EXPECT_EQ(ErrorOf("/tmp --x"), "Cannot start \"/tmp --x\": Permission denied");
     EXPECT_EQ(ErrorOf(""), "Cannot start \"\": the command line is empty");
     EXPECT_EQ(ErrorOf("  "), "Cannot start \"  \": the command line is empty");
     EXPECT_EQ(ErrorOf("prog 'a"), "Cannot start \"prog 'a\": unterminated single quote");

@@ -19,7 +19,7 @@ INI
 
 started=$(date +%s%N)
 start_tolvane
-wait_until 20 bash -c '[ -n "$(xdotool search --onlyvisible --classname "^tolvane\$" 2>/dev/null)" ]' ||
+wait_until 20 main_window_shown ||
   fail "no window shown (stderr: $(cat "$WORK/stderr.txt"))"
 shown=$(date +%s%N)
 note "start to shown window: $(( (shown - started) / 1000000 )) ms"

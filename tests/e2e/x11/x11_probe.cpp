@@ -13,13 +13,6 @@
 
 namespace {
 
-bool g_denied = false;
-
-int RecordDenial(Display*, XErrorEvent* error) {
-    if (error->error_code == BadAccess) g_denied = true;
-    return 0;
-}
-
 int Close(Display* d, Window window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
@@ -33,16 +26,16 @@ int Close(Display* d, Window window) {
     return 0;
 }
 
-// Only one client may select SubstructureRedirect on the root: the manager.
+// A manager is the one client that selects SubstructureRedirect on the
+// root; the root's attributes show the union of all clients' selections.
+// Only looked at, never tried: trying would hold the redirect for a moment
+// and could turn away a manager that starts at that moment.
 int WaitForManager(Display* d, long timeoutMs) {
-    XSetErrorHandler(RecordDenial);
     for (long waited = 0; waited <= timeoutMs; waited += 20) {
-        g_denied = false;
-        XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
-        XSync(d, False);
-        if (g_denied) return 0;
-        XSelectInput(d, DefaultRootWindow(d), NoEventMask);
-        XSync(d, False);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(d, DefaultRootWindow(d), &attributes) &&
+            (attributes.all_event_masks & SubstructureRedirectMask))
+            return 0;
         poll(nullptr, 0, 20);
     }
     std::fprintf(stderr, "x11_probe: no window manager after %ld ms\n", timeoutMs);

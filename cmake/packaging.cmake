@@ -1,0 +1,74 @@
+# Install rules and the packages: a .deb on Linux, a .zip on Windows.
+#
+#   cmake --build <dir> --target package    (scripts/package builds both)
+#
+# Tolvane reads tolvane.ini and writes Tolvane.log beside its executable,
+# so an installed program is a master copy: on Linux it goes to a private
+# directory (/usr/lib/tolvane) and tolvane-setup copies it to where the
+# user can write; on Windows the zip is unpacked to a writable folder.
+if(NOT TARGET tolvane)
+  return()
+endif()
+
+set(CPACK_PACKAGE_NAME tolvane)
+set(CPACK_PACKAGE_VENDOR "Tolvane")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Watchdog that keeps a set of windowed programs running")
+set(CPACK_PACKAGE_CONTACT "Tolvane developers")
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+
+if(WIN32)
+  # Everything sits in one folder, as it runs: the zip holds Tolvane\ with
+  # the program, its example settings and the readme.
+  install(TARGETS tolvane RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/windows/tolvane.ini DESTINATION .)
+  # CR LF whatever the checkout did to the line ends: Notepad before
+  # Windows 10 shows a LF-only file as one line.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+                 ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tolvane-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /Tolvane)
+else()
+  set(pkg ${PROJECT_SOURCE_DIR}/packaging/linux)
+  # The master copy and the example settings that tolvane-setup copies.
+  install(TARGETS tolvane RUNTIME DESTINATION lib/tolvane)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/linux/tolvane.ini DESTINATION share/tolvane)
+  install(PROGRAMS ${pkg}/tolvane-setup DESTINATION bin)
+  install(FILES ${pkg}/tolvane.desktop DESTINATION share/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.png DESTINATION share/icons/hicolor/32x32/apps)
+  # Off until the user turns it on (tolvane-setup --autostart).
+  install(FILES ${pkg}/autostart/tolvane.desktop DESTINATION /etc/xdg/autostart)
+  # Also here, for reading: images often leave /usr/share/doc out.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/linux/tolvane.ini
+          DESTINATION share/doc/tolvane)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)    # tolvane_1.0.0_amd64.deb
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The long description; CPack puts the summary above it and indents it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"Every ten seconds Tolvane looks for each watched window caption among the
+desktop's top-level windows; when one is missing it starts that program
+again, waits until its window is back, shows the progress in its own small
+window and writes every step to Tolvane.log beside itself.
+
+Run tolvane-setup to make a private copy with its settings file.")
+  # The library packages come from what the program links (dpkg-shlibdeps),
+  # so they follow the release it is built on.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # A file under /etc is the administrator's: kept on upgrade when edited.
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/xdg/autostart/tolvane.desktop\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
+
+include(CPack)
