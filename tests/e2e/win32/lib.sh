@@ -91,6 +91,7 @@ start_target() { wine "$TARGET_EXE" "$@" >>"$T/targets.out" 2>&1 & }
 # The Windows process ids that a --starts file recorded, one per start.
 start_pids() { [[ -f $1 ]] && sed -n 's/^start \([0-9]*\)\r$/\1/p' "$1"; }
 start_count() { start_pids "$1" | wc -l; }
+starts_are() { (($(start_count "$1") == $2)); }  # for wait_for
 
 # The messages of Tolvane.log, one per line, after checking that every line
 # reads "hh:mm.ss -> message" CR LF.
@@ -103,18 +104,21 @@ log_messages() {
     fi
     sed -e 's/^[0-9:.]* -> //' -e 's/\r$//' "$log"
 }
-# expect_log MESSAGE...: the whole log, message by message.
-expect_log() {
-    local actual expected
-    actual=$(log_messages)
+# expect_lines WHAT ACTUAL LINE...: ACTUAL holds exactly these lines.
+expect_lines() {
+    local what=$1 actual=$2 expected
+    shift 2
     expected=$(printf '%s\n' "$@")
-    [[ $actual == "$expected" ]] || fail "Tolvane.log: expected
+    [[ $actual == "$expected" ]] || fail "$what: expected
 $expected
 got
 $actual"
 }
+# expect_log MESSAGE...: the whole log, message by message.
+expect_log() { expect_lines "Tolvane.log" "$(log_messages)" "$@"; }
 log_has() { log_messages | grep -qxF -- "$1"; }
 log_count() { log_messages | grep -cxF -- "$1"; }
+log_count_is() { (($(log_count "$1") == $2)); }  # for wait_for
 # Seconds of the day at which the first line with MESSAGE was logged.
 log_second() {
     local stamp

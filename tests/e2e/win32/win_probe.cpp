@@ -16,6 +16,9 @@
 //       row N TEXT | window CAPTION | exited PID
 //       exit status 0 when it held, 1 on time-out.
 //
+// An argument "@FILE" stands for the bytes of FILE: a command line that
+// passes through Wine is converted, and some tests need exact bytes.
+//
 // Output is "key=value" lines. Text is printed as its bytes in the system
 // code page; CR, LF, backslash and other control bytes as \r, \n, \\, \xNN.
 #define WIN32_LEAN_AND_MEAN
@@ -318,6 +321,20 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) return Usage();
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i].size() < 2 || args[i][0] != '@') continue;
+        std::FILE* file = std::fopen(args[i].c_str() + 1, "rb");
+        if (!file) {
+            std::fprintf(stderr, "win_probe: cannot read %s\n", args[i].c_str() + 1);
+            return 2;
+        }
+        std::string bytes;
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+        std::fclose(file);
+        args[i] = bytes;
+    }
     const std::string& command = args[0];
 
     if (command == "form") return ReadForm();

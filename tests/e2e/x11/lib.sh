@@ -51,6 +51,7 @@ wait_until() {
 # XFT_DPI set, the root also carries Xft.dpi, as a desktop's resources do.
 start_xvfb() {
   local numberfile=$WORK/display-number
+  rm -f "$numberfile"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
     3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
@@ -121,8 +122,12 @@ log_messages() { sed -e 's/^[0-9][0-9]:[0-9][0-9]\.[0-9][0-9] -> //' -e 's/\r$//
 
 log_has() { log_messages | grep -qxF -- "$1"; }
 
-# The X id of the main window, by its class, which the message boxes lack.
+# The X id of the main window, by its class; while no box is open it is
+# the only window of that class.
 main_window() { xdotool search --classname '^tolvane$' 2>/dev/null | head -1; }
+# The windows of Tolvane that exist, shown or not: under a box of the
+# load, 1 (the box) as long as the main window has never been shown.
+tolvane_window_count() { xdotool search --classname '^tolvane$' 2>/dev/null | wc -l; }
 
 # A window titled exactly TITLE, shown or not.
 window_titled() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }

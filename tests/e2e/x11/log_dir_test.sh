@@ -18,7 +18,7 @@ wait_until 20 has_shown_window_titled Tolvane ||
 box=$(shown_window_titled Tolvane)
 expected="Tolvane: Tolvane: Error_Log : Cannot open $APP/Tolvane.log for appending: Is a directory"
 wait_until 5 grep -qxF -- "$expected" "$WORK/stderr.txt" || fail "stderr: $(cat -A "$WORK/stderr.txt")"
-[ -z "$(main_window)" ] || fail "the main window exists under the box"
+[ "$(tolvane_window_count)" -eq 1 ] || fail "a window besides the box: $(tolvane_window_count)"
 sleep 0.5
 running "$TOLVANE_PID" || fail "ended with the box still open"
 

@@ -18,13 +18,13 @@ wait_until 30 test -s "$WORK/quick.starts" || fail "Quick Exit not started: $(lo
 sleep 1
 [ -z "$(zombie_children "$TOLVANE_PID")" ] || fail "zombies: $(zombie_children "$TOLVANE_PID")"
 
-# CPU time of the wait, which polls every 25 ms.
-ticks() { awk '{print $14 + $15}' "/proc/$TOLVANE_PID/stat"; }
-before=$(ticks)
+# CPU time of the wait, which polls every 25 ms (a figure, not a limit):
+# nanoseconds on a CPU, from the scheduler's account of the process.
+cpu_ns() { awk '{print $1}' "/proc/$TOLVANE_PID/schedstat"; }
+before=$(cpu_ns)
 sleep 10
-used=$(( $(ticks) - before ))
-hz=$(getconf CLK_TCK)
-note "CPU during a 10 s wait: $used ticks of 1/$hz s ($(awk -v t="$used" -v hz="$hz" 'BEGIN {printf "%.2f", t / hz / 10 * 100}')% of one core)"
+used=$(( $(cpu_ns) - before ))
+note "CPU during a 10 s wait: $((used / 1000000)) ms ($(awk -v ns="$used" 'BEGIN {printf "%.2f", ns / 1e10 * 100}')% of one core)"
 [ "$(line_count "$WORK/quick.starts")" -eq 1 ] || fail "started again within the cycle"
 log_has "Restarted Quick Exit" && fail "wait ended without a window"
 

@@ -19,7 +19,7 @@ run_case() {
   box=$(shown_window_titled "$title")
   wait_until 5 file_is "$WORK/stderr.txt" "$expected" ||
     fail "stderr: $(cat -A "$WORK/stderr.txt") expected: $(printf '%s' "$expected" | cat -A)"
-  [ -z "$(main_window)" ] || fail "the main window exists under the box"
+  [ "$(tolvane_window_count)" -eq 1 ] || fail "a window besides the box: $(tolvane_window_count)"
   if [ "$how" = sigterm ]; then
     kill -TERM "$TOLVANE_PID"
     wait_exit "$TOLVANE_PID" 10 || fail "SIGTERM under the box did not end it"

@@ -4,7 +4,8 @@
 # "Started", "Loaded Settings", "Stopped".
 #   start_close_test.sh BUILD_DIR WM
 source "$(dirname "$0")/lib.sh"
-e2e_setup "$1" start_close "$2"
+e2e_setup "$1" "${TEST_NAME:-start_close}" "$2"
+size=${EXPECT_SIZE:-375x124}  # 96 dpi
 
 make_app_dir <<'INI'
 ; watched programs
@@ -25,11 +26,11 @@ shown=$(date +%s%N)
 note "start to shown window: $(( (shown - started) / 1000000 )) ms"
 window=$(main_window)
 
-# Caption and client size at 96 dpi.
+# Caption, client size, class and icon.
 info=$(xwininfo -id "$window")
 grep -q "\"Tolvane\"" <<<"$info" || fail "caption: $info"
-grep -q "Width: 375$" <<<"$info" || fail "width: $info"
-grep -q "Height: 124$" <<<"$info" || fail "height: $info"
+grep -q "Width: ${size%x*}$" <<<"$info" || fail "width: $info"
+grep -q "Height: ${size#*x}$" <<<"$info" || fail "height: $info"
 xprop -id "$window" _NET_WM_NAME | grep -qF '= "Tolvane"' || fail "_NET_WM_NAME: $(xprop -id "$window" _NET_WM_NAME)"
 xprop -id "$window" WM_CLASS | grep -qF '"tolvane", "Tolvane"' || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "no 32x32 icon"

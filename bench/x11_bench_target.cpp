@@ -1,0 +1,128 @@
+// A watched program for the benchmarks: opens its top-level window(s) after
+// a delay and notes, for the latency figures, the real time at which each
+// window was mapped.
+//
+//   x11_bench_target --title TEXT [options]
+//     --count N          N windows, captioned TEXT1 .. TEXTN (default: one,
+//                        captioned TEXT)
+//     --delay MS         map them MS ms after the start (default 0)
+//     --never            never open a window
+//     --close-after MS   end MS ms after the windows were mapped
+//     --stamp FILE       append "started <pid> <us>" at the start and
+//                        "mapped <pid> <us> <caption>" once the server has
+//                        the mapped window (us: CLOCK_REALTIME microseconds)
+// It ends on WM_DELETE_WINDOW, on SIGTERM, or when the X server goes away.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+long long Now(clockid_t clock) {
+    timespec t;
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+void Stamp(const std::string& file, const std::string& line) {
+    if (file.empty()) return;
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string text = line + "\n";
+    if (write(fd, text.data(), text.size()) < 0) {}
+    close(fd);
+}
+
+[[noreturn]] void Usage(const std::string& why) {
+    std::fprintf(stderr, "x11_bench_target: %s\n", why.c_str());
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string title = "x11_bench_target", stampFile;
+    long count = 0, delayMs = 0, closeAfterMs = -1;
+    bool never = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) Usage("missing value after " + a);
+            return argv[++i];
+        };
+        if (a == "--title") title = next();
+        else if (a == "--count") count = std::atol(next().c_str());
+        else if (a == "--delay") delayMs = std::atol(next().c_str());
+        else if (a == "--never") never = true;
+        else if (a == "--close-after") closeAfterMs = std::atol(next().c_str());
+        else if (a == "--stamp") stampFile = next();
+        else Usage("unknown option " + a);
+    }
+    const long long start = Now(CLOCK_MONOTONIC);
+    Stamp(stampFile, "started " + std::to_string(getpid()) + " " + std::to_string(Now(CLOCK_REALTIME)));
+
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) Usage("cannot open the display");
+    const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+
+    std::vector<std::string> captions;
+    if (count <= 0) captions.push_back(title);
+    for (long k = 1; k <= count; ++k) captions.push_back(title + std::to_string(k));
+
+    bool mapped = false;
+    long long mappedAt = 0;
+    for (;;) {
+        const long long now = Now(CLOCK_MONOTONIC);
+        if (!mapped && !never && now - start >= delayMs * 1000) {
+            std::vector<Window> windows;
+            for (const std::string& caption : captions) {
+                Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 160, 60, 1, BlackPixel(d, 0),
+                                               WhitePixel(d, 0));
+                const auto* bytes = reinterpret_cast<const unsigned char*>(caption.data());
+                XChangeProperty(d, w, netWmName, utf8, 8, PropModeReplace, bytes, static_cast<int>(caption.size()));
+                XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, bytes,
+                                static_cast<int>(caption.size()));
+                Atom protocols[] = {deleteWindow};
+                XSetWMProtocols(d, w, protocols, 1);
+                XMapWindow(d, w);
+                windows.push_back(w);
+            }
+            // Stamped once the server has mapped them: that is when they appear.
+            XSync(d, False);
+            mapped = true;
+            mappedAt = Now(CLOCK_MONOTONIC);
+            const std::string when = std::to_string(Now(CLOCK_REALTIME));
+            for (const std::string& caption : captions)
+                Stamp(stampFile, "mapped " + std::to_string(getpid()) + " " + when + " " + caption);
+        }
+        if (mapped && closeAfterMs >= 0 && now - mappedAt >= closeAfterMs * 1000) break;
+
+        while (XPending(d)) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
+                XCloseDisplay(d);
+                return 0;
+            }
+        }
+        long long waitUs = 1000000;
+        if (!mapped && !never) waitUs = start + delayMs * 1000 - now;
+        else if (mapped && closeAfterMs >= 0) waitUs = mappedAt + closeAfterMs * 1000 - now;
+        if (waitUs < 0) waitUs = 0;
+        pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>((waitUs + 999) / 1000));
+    }
+    XCloseDisplay(d);
+    return 0;
+}

@@ -1,0 +1,137 @@
+// fault_x11_ping: asks a window of another X client for an answer, again
+// and again, to show whether that client's event loop is still turning.
+//
+//   fault_x11_ping WINDOW SECONDS [INTERVAL_MS]
+//
+// A ping is one drag-and-drop query (XdndEnter, XdndPosition) sent to
+// WINDOW; an FLTK window answers XdndPosition with XdndStatus from its event
+// loop, so the time to the answer is the time that the program takes to
+// handle an event. Each ping then ends with XdndLeave. Pings run for
+// SECONDS, one every INTERVAL_MS (default 200), each waiting up to 1000 ms.
+//
+// Prints "pings=N answered=A max_ms=M slow=S" (S: pings answered later than
+// 1000 ms or not at all) and exits 0 when every ping was answered in time,
+// 1 otherwise, 2 when WINDOW went away or on a usage error.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr long kAnswerLimitMs = 1000;
+
+bool g_badWindow = false;
+
+int NoteError(Display*, XErrorEvent* error) {
+    if (error->error_code == BadWindow) g_badWindow = true;
+    return 0;
+}
+
+long NowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+void Send(Display* d, Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(d, to, False, NoEventMask, &event);
+    XFlush(d);
+}
+
+// Waits for XdndStatus on `source`; the milliseconds it took, or -1.
+long WaitForStatus(Display* d, Window source, Atom status, long limitMs) {
+    const long start = NowMs();
+    for (;;) {
+        while (XPending(d)) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == ClientMessage && event.xclient.window == source &&
+                event.xclient.message_type == status)
+                return NowMs() - start;
+        }
+        const long left = limitMs - (NowMs() - start);
+        if (left <= 0) return -1;
+        pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: fault_x11_ping WINDOW SECONDS [INTERVAL_MS]\n");
+        return 2;
+    }
+    const Window target = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
+    const long durationMs = static_cast<long>(std::atof(argv[2]) * 1000);
+    const long intervalMs = argc == 4 ? std::atol(argv[3]) : 200;
+
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "fault_x11_ping: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(NoteError);
+    const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom enter = XInternAtom(d, "XdndEnter", False);
+    const Atom position = XInternAtom(d, "XdndPosition", False);
+    const Atom status = XInternAtom(d, "XdndStatus", False);
+    const Atom leave = XInternAtom(d, "XdndLeave", False);
+    const Atom copy = XInternAtom(d, "XdndActionCopy", False);
+    const Atom text = XInternAtom(d, "text/plain", False);
+
+    // A point inside the window, in root coordinates.
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, target, DefaultRootWindow(d), 5, 5, &x, &y, &child);
+    XSync(d, False);
+    if (g_badWindow) {
+        std::fprintf(stderr, "fault_x11_ping: no window %s\n", argv[1]);
+        return 2;
+    }
+
+    long pings = 0, answered = 0, slow = 0, maxMs = 0;
+    const long end = NowMs() + durationMs;
+    do {
+        const long started = NowMs();
+        Send(d, target, enter, static_cast<long>(source), 5L << 24, static_cast<long>(text), 0, 0);
+        Send(d, target, position, static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
+             static_cast<long>(copy));
+        const long took = WaitForStatus(d, source, status, kAnswerLimitMs);
+        Send(d, target, leave, static_cast<long>(source), 0, 0, 0, 0);
+        XSync(d, False);
+        if (g_badWindow) {
+            std::printf("pings=%ld answered=%ld max_ms=%ld slow=%ld gone=1\n", pings, answered, maxMs, slow);
+            return 2;
+        }
+        ++pings;
+        if (took >= 0) {
+            ++answered;
+            if (took > maxMs) maxMs = took;
+        } else {
+            ++slow;
+            maxMs = kAnswerLimitMs;
+            std::fprintf(stderr, "fault_x11_ping: no answer within %ld ms (ping %ld)\n", kAnswerLimitMs, pings);
+        }
+        const long rest = intervalMs - (NowMs() - started);
+        if (rest > 0) poll(nullptr, 0, static_cast<int>(rest));
+    } while (NowMs() < end);
+
+    std::printf("pings=%ld answered=%ld max_ms=%ld slow=%ld\n", pings, answered, maxMs, slow);
+    return slow == 0 ? 0 : 1;
+}

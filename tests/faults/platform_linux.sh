@@ -1,0 +1,90 @@
+# The fault tests' helpers on Linux, over tests/e2e/x11/lib.sh: an Xvfb of
+# the test's own, the real tolvane, x11_target as the watched program.
+#   source platform_linux.sh BUILD_DIR      (through lib.sh)
+source "$FAULTS/../e2e/x11/lib.sh"
+BUILD_ARG=$1
+EXE=tolvane
+
+# fault_setup [WM]: the test's folder, display and window manager.
+fault_setup() {
+  e2e_setup "$BUILD_ARG" "fault_$TEST_NAME" "${1:-none}"
+  APP=$WORK/app
+  trap fault_cleanup EXIT
+}
+
+platform_teardown() {
+  (exit "$1")
+  e2e_cleanup
+}
+
+# The path of a file as Tolvane itself names it.
+path_for_app() { printf '%s' "$1"; }
+
+# watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
+# starts a target showing a window titled TITLE and recording its starts.
+watched_command() {
+  local title=$1 starts=$2
+  shift 2
+  printf '%s --title "%s" --log %s' "$BUILD/x11_target" "$title" "$starts"
+  [ $# -gt 0 ] && printf ' %s' "$*"
+  return 0
+}
+
+starts_pids() { [ -f "$1" ] && awk '$1 == "started" {print $2}' "$1"; }
+
+end_target() { kill "$1" 2>/dev/null; }
+
+# app_start [LABEL]: Tolvane from $APP, its output in $WORK/LABEL.out and
+# .err, nothing of ours open beyond 0, 1 and 2, unless FAULT_MARKER names a
+# file: then that file is open on descriptor 5, as a careless parent leaves
+# one, and Tolvane holds it from its start.
+app_start() {
+  local label=${1:-tolvane}
+  if [ -n "${FAULT_MARKER:-}" ]; then
+    (cd "$APP" && exec ./tolvane </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err" \
+      3>&- 4>&- 5<"$FAULT_MARKER" 6>&- 7>&- 8>&- 9>&-) &
+  else
+    (cd "$APP" && exec ./tolvane </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err" \
+      3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-) &
+  fi
+  APP_PID=$!
+  APP_PIDS+=("$APP_PID")
+}
+
+form_windows() { xdotool search --onlyvisible --classname '^tolvane$' 2>/dev/null; }
+
+# app_wait_form SECONDS [COUNT]: until COUNT main windows (default 1) show.
+app_wait_form() { poll "$1" eval '[ "$(form_windows | wc -l)" -ge '"${2:-1}"' ]'; }
+
+# A shown window titled "Tolvane" that is no main window: a box.
+box_window() {
+  local forms window
+  forms=$(form_windows)
+  for window in $(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null); do
+    grep -qx "$window" <<<"$forms" || { echo "$window"; return 0; }
+  done
+  return 1
+}
+
+box_wait() { poll "$1" box_window >/dev/null; }
+
+# The box's title and text, as Tolvane also writes them to stderr:
+# "Tolvane: TITLE: TEXT".
+box_line() { grep -a '^Tolvane: ' "$WORK/${1:-tolvane}.err" | tail -n 1; }
+box_title() { box_line "$@" | sed 's/^Tolvane: \([^:]*\): .*/\1/'; }
+box_text() { box_line "$@" | sed 's/^Tolvane: [^:]*: //'; }
+
+box_dismiss() { dismiss_box "$(box_window)"; }
+
+# Asks every main window to close, as a window manager's close button does.
+forms_close() {
+  local window closed=0
+  for window in $(form_windows); do
+    "$BUILD/x11_probe" close "$window" && closed=$((closed + 1))
+  done
+  [ "$closed" -gt 0 ]
+}
+
+# forms_ping SECONDS: pings the main window through its event loop for
+# SECONDS; prints "pings=N answered=A max_ms=M slow=S".
+forms_ping() { "$BUILD/fault_x11_ping" "$(form_windows | head -n 1)" "$1" 200; }
