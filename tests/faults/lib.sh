@@ -9,7 +9,7 @@
 # test starts, and every mount it makes, ends with it, however it exits.
 
 FAULTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-TEST_NAME=$(basename "$0" .sh)
+TEST_NAME=$(basename "$0" _test.sh)
 PLATFORM=${1:-}
 
 APP_PIDS=()     # Tolvane processes (Linux pids, also under Wine)

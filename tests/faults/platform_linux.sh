@@ -51,17 +51,31 @@ app_start() {
   APP_PIDS+=("$APP_PID")
 }
 
-form_windows() { xdotool search --onlyvisible --classname '^tolvane$' 2>/dev/null; }
+# FLTK gives its message boxes the program's window class too; a box is
+# the one with a fixed size (its minimum size is its maximum size).
+is_box() {
+  xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | awk '
+    /minimum size:/ {min = $(NF - 2) "x" $NF}
+    /maximum size:/ {max = $(NF - 2) "x" $NF}
+    END {exit !(min != "" && min == max)}'
+}
+
+# The shown main windows.
+form_windows() {
+  local window
+  for window in $(xdotool search --onlyvisible --classname '^tolvane$' 2>/dev/null); do
+    is_box "$window" || echo "$window"
+  done
+}
 
 # app_wait_form SECONDS [COUNT]: until COUNT main windows (default 1) show.
 app_wait_form() { poll "$1" eval '[ "$(form_windows | wc -l)" -ge '"${2:-1}"' ]'; }
 
-# A shown window titled "Tolvane" that is no main window: a box.
+# A shown box of Tolvane's.
 box_window() {
-  local forms window
-  forms=$(form_windows)
-  for window in $(xdotool search --onlyvisible --name '^Tolvane$' 2>/dev/null); do
-    grep -qx "$window" <<<"$forms" || { echo "$window"; return 0; }
+  local window
+  for window in $(xdotool search --onlyvisible --classname '^tolvane$' 2>/dev/null); do
+    is_box "$window" && { echo "$window"; return 0; }
   done
   return 1
 }

@@ -173,10 +173,11 @@ void X11WindowList::RebuildTopLevels() {
     std::unordered_set<xcb_window_t> current(windows.begin(), windows.end());
     for (auto it = captions_.begin(); it != captions_.end();)
         it = current.count(it->first) ? std::next(it) : captions_.erase(it);
-    // The selection goes out before the captions are asked for, so that a
-    // change after the answer comes as an event.
-    for (xcb_window_t window : windows)
-        if (!captions_.count(window)) Select(window, kTopLevelMask);
+    // Every top-level's selection, those known already too, as the walk
+    // below the root's children leaves property changes alone selected.
+    // Sent before any caption is asked for, so that a change after the
+    // answer comes as an event.
+    for (xcb_window_t window : windows) Select(window, kTopLevelMask);
     topLevels_ = std::move(windows);
 }
 

@@ -311,6 +311,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);  // the bytes as they are, LF line ends
+    SetProcessDPIAware();                   // sizes in real pixels, unscaled
     std::vector<std::string> args(argv + 1, argv + argc);
     const char* title = nullptr;
     for (size_t i = 0; i + 1 < args.size(); ++i) {

@@ -48,11 +48,14 @@ TEST(StartCommandLine, ChildGetsAFreshSessionDefaultSignalsAndNoStrayDescriptor)
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGHUP, &ignore, &savedHup);
 
-    // The shell reports on itself: its descriptors, signal state, session
-    // and standard input. Quoting as in a settings file.
+    // The shell reports on itself: its signal state, read by the shell
+    // itself before it has forked (a shell blocks signals around a fork),
+    // then its descriptors, session and standard input. Quoted as in a
+    // settings file.
     const std::string report = dir + "/report";
     const int pid = StartCommandLine(
-        "/bin/sh -c 'exec >\"$1\"; ls /proc/$$/fd; grep -E \"^Sig(Blk|Ign)\" /proc/$$/status; "
+        "/bin/sh -c 'exec >\"$1\"; while read -r key value; do case $key in SigBlk:|SigIgn:) "
+        "echo \"$key $value\";; esac; done </proc/$$/status; ls /proc/$$/fd; "
         "echo sid $(cut -d\" \" -f6 /proc/$$/stat) pid $$; readlink /proc/$$/fd/0' sh " + report);
     sigprocmask(SIG_SETMASK, &saved, nullptr);
     sigaction(SIGHUP, &savedHup, nullptr);
@@ -66,14 +69,14 @@ TEST(StartCommandLine, ChildGetsAFreshSessionDefaultSignalsAndNoStrayDescriptor)
     // below SIGRTMIN, out of every program's reach) ignored; no other.
     std::istringstream lines(Slurp(report));
     std::string fds, line, blocked, ignored, session, input;
-    for (int i = 0; i < 3 && std::getline(lines, line); ++i) fds += line + " ";
     std::getline(lines, blocked);
     std::getline(lines, ignored);
+    for (int i = 0; i < 3 && std::getline(lines, line); ++i) fds += line + " ";
     std::getline(lines, session);
     std::getline(lines, input);
     EXPECT_EQ(fds, "0 1 2 ");
-    EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
-    ASSERT_EQ(ignored.compare(0, 8, "SigIgn:\t"), 0) << ignored;
+    EXPECT_EQ(blocked, "SigBlk: 0000000000000000");
+    ASSERT_EQ(ignored.compare(0, 8, "SigIgn: "), 0) << ignored;
     const unsigned long long reserved = (1ull << (32 - 1)) | (1ull << (33 - 1));
     EXPECT_EQ(std::stoull(ignored.substr(8), nullptr, 16) & ~reserved, 0u) << ignored;
     const std::string pidText = std::to_string(pid);
