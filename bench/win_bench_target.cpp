@@ -1,14 +1,15 @@
 // win_bench_target.exe: a watched program for the benchmarks. Opens its
 // top-level window(s) after a delay and notes, for the latency figures, the
-// real time at which each window was shown.
+// real time at which each window appeared.
 //
 //   win_bench_target --title TEXT [--count N] [--delay MS | --never]
 //                    [--close-after MS] [--stamp FILE]
 // --count N opens N windows captioned TEXT1 .. TEXTN instead of one
 // captioned TEXT; --close-after ends it MS ms after they were shown;
-// --stamp appends "started <pid> <us>" at the start and "mapped <pid> <us>
-// <caption>" once each window is shown (us: microseconds of the real time
-// since 1970, the clock the Linux side reads as well).
+// --stamp appends "started <pid> <us>" at the start and "appeared <pid> <us>
+// <caption>" once each window exists with its caption, which is when
+// FindWindowA can find it, before it is shown (us: microseconds of the real
+// time since 1970, the clock that the Linux side reads as well).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -57,9 +58,9 @@ void OpenWindows() {
     for (const std::string& caption : captions) {
         HWND window = CreateWindowExA(0, "WinBenchTarget", caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                       CW_USEDEFAULT, 240, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        Stamp("appeared " + pid + " " + std::to_string(RealTimeUs()) + " " + caption);
         // SW_SHOWDEFAULT takes the show state that the starter asked for.
         ShowWindow(window, SW_SHOWDEFAULT);
-        Stamp("mapped " + pid + " " + std::to_string(RealTimeUs()) + " " + caption);
     }
     if (closeAfter >= 0) closeTimer = SetTimer(nullptr, 0, static_cast<UINT>(closeAfter), OnTimer);
 }

@@ -1,6 +1,6 @@
 // A watched program for the benchmarks: opens its top-level window(s) after
-// a delay and notes, for the latency figures, the real time at which each
-// window was mapped.
+// a delay and notes, for the latency figures, the real time at which its
+// windows appeared.
 //
 //   x11_bench_target --title TEXT [options]
 //     --count N          N windows, captioned TEXT1 .. TEXTN (default: one,
@@ -9,8 +9,9 @@
 //     --never            never open a window
 //     --close-after MS   end MS ms after the windows were mapped
 //     --stamp FILE       append "started <pid> <us>" at the start and
-//                        "mapped <pid> <us> <caption>" once the server has
-//                        the mapped window (us: CLOCK_REALTIME microseconds)
+//                        "appeared <pid> <us> <caption>" once the server has
+//                        the window, captioned and mapped (us: CLOCK_REALTIME
+//                        microseconds)
 // It ends on WM_DELETE_WINDOW, on SIGTERM, or when the X server goes away.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
             mappedAt = Now(CLOCK_MONOTONIC);
             const std::string when = std::to_string(Now(CLOCK_REALTIME));
             for (const std::string& caption : captions)
-                Stamp(stampFile, "mapped " + std::to_string(getpid()) + " " + when + " " + caption);
+                Stamp(stampFile, "appeared " + std::to_string(getpid()) + " " + when + " " + caption);
         }
         if (mapped && closeAfterMs >= 0 && now - mappedAt >= closeAfterMs * 1000) break;
 

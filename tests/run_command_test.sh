@@ -8,9 +8,14 @@ cd "$(dirname "$0")/.."
 out=$(mktemp -d)
 log=build/run-linux/Tolvane.log
 
-snapshot() { pgrep -x "$1" | sort; }
-xvfb_before=$(snapshot Xvfb)
-xclock_before=$(snapshot xclock)
+# Processes that still use display :N (Xvfb itself holds its socket).
+on_display() {
+  local n=$1 pid
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=:$n" && echo "$pid"
+  done
+  [ -e "/tmp/.X11-unix/X$n" ] && echo "socket"
+}
 rm -f "$log"
 
 set -m  # the run command gets a process group of its own, as in a terminal
@@ -36,11 +41,14 @@ kill -INT -- "-$group" 2>/dev/null
 for _ in $(seq 100); do kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$group" 2>/dev/null && { fail "still running after Ctrl+C"; kill -KILL -- "-$group"; }
 wait "$group" 2>/dev/null
-sleep 0.5
 
 tail -1 "$log" | grep -q -- "-> Stopped" || fail "the log does not end with Stopped"
-[ "$(snapshot Xvfb)" = "$xvfb_before" ] || fail "an Xvfb was left running"
-[ "$(snapshot xclock)" = "$xclock_before" ] || fail "an xclock was left running"
+display=$(sed -nE 's/.*virtual display :([0-9]+).*/\1/p' "$out/terminal")
+if [ -n "$display" ]; then
+  for _ in $(seq 50); do [ -z "$(on_display "$display")" ] && break; sleep 0.1; done
+  left=$(on_display "$display")
+  [ -z "$left" ] || fail "left running on :$display: $left"
+fi
 pgrep -f "^$PWD/build/run-linux/tolvane" >/dev/null && fail "Tolvane was left running"
 
 if [ $ok = 1 ]; then echo "run command: passed"; else sed 's/^/  | /' "$out/terminal"; fi

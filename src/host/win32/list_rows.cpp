@@ -42,7 +42,7 @@ void Win32Host::SetRowText(int16_t row, const std::string& text) {
     if (redrawOn) SendMessageA(list1_, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list1_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
     const LRESULT result =
-        SendMessageA(list1_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>("x"));
+        SendMessageA(list1_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.c_str()));
     if (selected == row) SendMessageA(list1_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     SendMessageA(list1_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     if (redrawOn) {
