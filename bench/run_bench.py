@@ -185,7 +185,12 @@ class Sampler:
         result = {"wall_s": wall}
         for name, f in self.sources.items():
             a, b = self.first[name], f()
-            result[name] = None if a is None or b is None else b - a
+            if isinstance(b, dict):
+                # Per process: one that started meanwhile counts from 0; one
+                # that ended meanwhile is lost with its last span.
+                result[name] = sum(seconds - a.get(pid, 0.0) for pid, seconds in b.items())
+            else:
+                result[name] = None if a is None or b is None else b - a
         return result
 
 
@@ -265,14 +270,15 @@ class Wine:
         return subprocess.run(["wine"] + args, env=self.env, timeout=timeout, stdin=subprocess.DEVNULL, **kwargs)
 
     def others(self, exclude):
-        """CPU seconds of the prefix's processes other than `exclude` and the server."""
-        total = 0.0
+        """CPU seconds of each of the prefix's processes but `exclude` and the server."""
+        found = {}
         for pid in pids_with_env("WINEPREFIX", self.prefix):
             if pid in exclude or pid == self.server.pid:
                 continue
             seconds = cpu_seconds(pid)
-            total += seconds or 0.0
-        return total
+            if seconds is not None:
+                found[pid] = seconds
+        return found
 
     def kill(self):
         if self.server.poll() is None:
@@ -472,7 +478,7 @@ def windows_lookup(wine, xvfb, build, quick):
                          env=wine.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     values = {}
     sampler = Sampler({"process": lambda: cpu_seconds(proc.pid), "wineserver": lambda: cpu_seconds(wine.server.pid),
-                       "xserver": lambda: cpu_seconds(xvfb.pid)})
+                       "others": lambda: wine.others({proc.pid}), "xserver": lambda: cpu_seconds(xvfb.pid)})
     spin = None
     for line in proc.stdout:
         line = line.strip()
@@ -491,6 +497,8 @@ def windows_lookup(wine, xvfb, build, quick):
             "spin_us_per_lookup": values["spin_us_per_lookup"],
             "spin_process_pct": 100 * spin["process"] / wall,
             "spin_wineserver_pct": 100 * spin["wineserver"] / wall,
+            # Mostly the process that holds the windows, asked for their captions.
+            "spin_others_pct": 100 * spin["others"] / wall,
             "spin_xserver_pct": 100 * spin["xserver"] / wall}
 
 
@@ -500,9 +508,6 @@ def start_to_shown(xvfb, linux, appdir, command, env, stop, runs):
     """Milliseconds from starting `command` to the mapping of its "Tolvane" window."""
     times = []
     for _ in range(runs):
-        for name in ("Tolvane.log",):
-            if os.path.exists(os.path.join(appdir, name)):
-                os.remove(os.path.join(appdir, name))
         watch = STARTED.popen([os.path.join(linux, "x11_map_watch"), "Tolvane", "60000"], env=xvfb.env,
                               stdout=subprocess.PIPE, text=True)
         if watch.stdout.readline().strip() != "ready":
@@ -735,6 +740,25 @@ class WineScenario(Scenario):
         STARTED.end(self.watchdog)
 
 
+class WineAloneScenario(WineScenario):
+    """The same wait under Wine on a desktop that holds no other window, to
+    tell the cost of the wait from that of Wine's lookup among many windows."""
+
+    def __init__(self, workdir, xvfb, durations, build, wine):
+        super().__init__(workdir, xvfb, durations, build, wine)
+        self.name = "Tolvane Windows (Wine), alone"
+
+    def settings(self):
+        return f"TITLE={NEVER}\r\nPROGRAM=" + self.target_command(NEVER, ["--never"]) + "\r\n"
+
+    def run(self):
+        self.watch = LogWatch(self.log_path())
+        self.watchdog = self.start_watchdog()
+        self.watch.wait_for(count_of(f"Restarting {NEVER}"), 60, f'"Restarting {NEVER}"')
+        time.sleep(1)
+        self.result["wait"] = self.measure(self.d["wait"])
+
+
 def run_scenario(scenario, results):
     try:
         scenario.run()
@@ -801,11 +825,17 @@ def report(r, command):
     row("   + wineserver / other Wine processes", "-",
         fmt(get(W, "scenario", "wait", "wineserver"), unit=" %") + " / " +
         fmt(get(W, "scenario", "wait", "others"), unit=" %"), "-")
-    row("   a spinning wait instead (process + server)",
+    row("   same, from schedstat (all threads, ns)", fmt(get(L, "scenario", "wait", "process_exact"), "{:.3f}", " %"),
+        fmt(get(W, "scenario", "wait", "process_exact"), "{:.3f}", " %"), "-")
+    row("   Wine, alone on the desktop: process + wineserver", "-",
+        fmt(get(W, "alone", "wait", "process"), unit=" %") + " + " + fmt(get(W, "alone", "wait", "wineserver"), unit=" %"),
+        "-")
+    row("   a spinning wait instead: process + servers",
         fmt(get(L, "lookup", "spin_process_pct"), "{:.0f}", " %") + " + " +
         fmt(get(L, "lookup", "spin_xserver_pct"), "{:.0f}", " %"),
         fmt(get(W, "lookup", "spin_process_pct"), "{:.0f}", " %") + " + " +
-        fmt(get(W, "lookup", "spin_wineserver_pct"), "{:.0f}", " %"), "-")
+        fmt(get(W, "lookup", "spin_wineserver_pct"), "{:.0f}", " %") + " + " +
+        fmt(get(W, "lookup", "spin_others_pct"), "{:.0f}", " %"), "-")
     row("4. latency, window appears -> noticed, median", fmt(get(L, "scenario", "latency", "median_ms"), "{:.1f}", " ms"),
         fmt(get(W, "scenario", "latency", "median_ms"), "{:.1f}", " ms"),
         fmt(get(S, "scenario", "latency", "median_ms"), "{:.1f}", " ms"), "< 50 ms")
@@ -817,6 +847,8 @@ def report(r, command):
     row(f"5. idle CPU over {idle:.0f} s, the watchdog", fmt(get(L, "scenario", "idle", "process"), "{:.3f}", " %"),
         fmt(get(W, "scenario", "idle", "process"), "{:.3f}", " %"),
         fmt(get(S, "scenario", "idle", "process"), "{:.3f}", " %"))
+    row("   same, from schedstat (all threads, ns)", fmt(get(L, "scenario", "idle", "process_exact"), "{:.4f}", " %"),
+        fmt(get(W, "scenario", "idle", "process_exact"), "{:.4f}", " %"), "-")
     row("   + X server / wineserver", fmt(get(L, "scenario", "idle", "xserver"), "{:.3f}", " %"),
         fmt(get(W, "scenario", "idle", "xserver"), "{:.3f}", " %") + " / " +
         fmt(get(W, "scenario", "idle", "wineserver"), "{:.3f}", " %"),
@@ -846,8 +878,10 @@ def report(r, command):
                 print(f"not measured ({name}, {part}): {value['error']}")
             elif part == "error":
                 print(f"not measured ({name}): {value}")
-    print("CPU: utime+stime from /proc/<pid>/stat over the measured span (the shell with its children);")
-    print("Wine: the tolvane.exe process, then the prefix's wineserver and its other processes apart.")
+    print("CPU: utime+stime from /proc/<pid>/stat over the measured span (10 ms ticks; the shell with its")
+    print("children), as a share of one core. Wine: the tolvane.exe process; the prefix's wineserver and its")
+    print("other processes apart (spin: Windows = process + wineserver + the process holding the windows).")
+    print("Latency: the target's stamp once its window exists -> the line landing in the log (inotify).")
     print(f"Reproduce: {command}")
 
 
@@ -946,6 +980,17 @@ def main():
             t.join()
         for key, s in scenarios:
             results[key]["scenario"] = done.get(s.name, {"error": "did not run"})
+        if windows:
+            # After the others: it shares their Wine server.
+            log(f"Windows: the wait alone on the desktop (about {durations['wait'] + 12} s)")
+            for pid in pids_with_env("WINEPREFIX", wine.prefix):
+                if pid != wine.server.pid:
+                    end_pid_if(pid, "win_bench_target")
+            work = os.path.join(runs["windows"], "alone")
+            os.makedirs(work)
+            alone = WineAloneScenario(work, x_wine, durations, windows, wine)
+            run_scenario(alone, done)
+            W["alone"] = done[alone.name]
     finally:
         STARTED.end_all()
 

@@ -231,11 +231,13 @@ python3 - "$autostart" "$odd/tolvane" <<'EOF' || fail "the Exec value for $odd"
 import sys
 entry, want = sys.argv[1:]
 value = next(l[5:] for l in open(entry, encoding='utf-8').read().split('\n') if l.startswith('Exec='))
-# The string rules first: \s \n \t \r \\.
+# The string rules first: \s \n \t \r \\ and no other escape.
 text, i = '', 0
+escapes = {'s': ' ', 'n': '\n', 't': '\t', 'r': '\r', '\\': '\\'}
 while i < len(value):
-    if value[i] == '\\' and i + 1 < len(value):
-        text += {'s': ' ', 'n': '\n', 't': '\t', 'r': '\r', '\\': '\\'}.get(value[i + 1], '\\' + value[i + 1])
+    if value[i] == '\\':
+        assert value[i + 1:i + 2] in escapes, 'an invalid escape in Exec=' + value
+        text += escapes[value[i + 1]]
         i += 2
     else:
         text += value[i]
@@ -261,7 +263,11 @@ while i < len(text):
     i += 1
 assert not quoted, 'an open quote in ' + value
 if in_word: words.append(word)
-words = [w.replace('%%', '%') for w in words]
+# %% is a per cent sign; any other % is a field code, which this entry has none of.
+def per_cent(word):
+    assert '%' not in word.replace('%%', ''), 'a field code in Exec=' + value
+    return word.replace('%%', '%')
+words = [per_cent(w) for w in words]
 assert words == [want], 'Exec=%s reads as %r, not [%r]' % (value, words, want)
 EOF
 HOME=$home tolvane-setup "$scratch/tab$(printf '\t')name" >/dev/null 2>&1 && fail "a name with a tab was taken"

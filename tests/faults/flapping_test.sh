@@ -40,10 +40,10 @@ all_restarted() {
 }
 poll $(( 10 * ticks + 90 )) all_restarted ||
   fail "not every entry was restarted $ticks times: $(messages | sort | uniq -c | sort -k2 | head -40)"
-# The next tick is about 10 s away: close between the cycles.
-forms_close || fail "could not close the window"
 wall=$(( $(now_ms) - started ))
 cpu=$(cpu_seconds "$APP_PID")
+# The next tick is about 10 s away: close between the cycles.
+forms_close || fail "could not close the window"
 app_wait_exit "$APP_PID" 20 || fail "still running 20 s after the close"
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
 [ "$(messages | tail -n 1)" = Stopped ] || fail "the log does not end with Stopped: $(messages | tail -n 3)"

@@ -106,9 +106,10 @@ app_wait_exit() {
   EXIT_STATUS=$?
 }
 
-# CPU seconds that a process has used so far (user + system).
+# CPU seconds that a running process has used so far (user + system).
 cpu_seconds() {
-  awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($14 + $15) / hz}' "/proc/$1/stat" 2>/dev/null || echo 0
+  awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($14 + $15) / hz}' "/proc/$1/stat" ||
+    fail "process $1 is gone: no CPU time to read"
 }
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }

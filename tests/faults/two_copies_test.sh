@@ -7,7 +7,8 @@
 # starts), so each line tells which copy wrote it. After the first tick of
 # both, both are closed. Every line is whole ("hh:mm.ss -> message" CR LF,
 # no stray CR or LF), each copy's lines are all there, once, in its order,
-# and the log holds 2 + 10,000 + 1 lines per copy.
+# and the log holds 2 + 10,000 + 1 lines per copy (plus what a second
+# cycle wrote before the close, when a cycle outlasts the tick).
 #   two_copies_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 fault_setup
@@ -34,7 +35,7 @@ app_wait_form 60 2 || fail "the two windows did not show"
 
 failed_lines() { count_prefix "Restart failed Copy $1 "; }
 both_done() { [ "$(failed_lines A)" -ge $entries ] && [ "$(failed_lines B)" -ge $entries ]; }
-poll 120 both_done || fail "the first ticks did not end: copy A $(failed_lines A), copy B $(failed_lines B) failures logged"
+poll 420 both_done || fail "the first ticks did not end: copy A $(failed_lines A), copy B $(failed_lines B) failures logged"
 done_at=$(now_ms)
 forms_close || fail "could not close the windows"
 app_wait_exit "$pid_a" 30 || fail "copy A still running 30 s after the close"
@@ -46,27 +47,34 @@ log=$APP/Tolvane.log
 note "log: $(wc -l <"$log") lines, $(stat -c %s "$log") bytes"
 bad=$(malformed_lines "$log")
 [ "$bad" -eq 0 ] || fail "$bad lines are not \"hh:mm.ss -> message\" CR LF: $(grep -navE $'^[0-2][0-9]:[0-5][0-9]\\.[0-5][0-9] -> [^\r]*\r$' "$log" | head -5 | cat -A)"
-[ "$(wc -l <"$log")" -eq $(( 2 * (2 + 2 * entries + 1) )) ] || fail "$(wc -l <"$log") lines, not $(( 2 * (2 + 2 * entries + 1) ))"
 for message in Started "Loaded Settings" Stopped; do
   [ "$(count_message "$message")" -eq 2 ] || fail "\"$message\" $(count_message "$message") times"
 done
 
 # Each copy's own lines in its own order: for every entry "Restarting",
-# then "Restart failed" with the reason; nothing else, nothing twice.
+# then "Restart failed" with the reason; nothing else, nothing twice. A
+# cycle that takes longer than the 10 s of Timer1 (as under Wine) is
+# followed at once by the held tick's cycle, which the close then cuts
+# short: its first lines may follow, in the same order.
+own_lines=0
 for copy in A B; do
-  messages | awk -v copy="$copy" -v n=$entries '
+  lines=$(messages | awk -v copy="$copy" -v n=$entries '
     index($0, "Copy " copy " ") == 0 { next }
     {
-      k = int(++i / 2 + 0.5)
-      want = (i % 2 ? "Restarting Copy " copy " " k : "Restart failed Copy " copy " " k " : ")
-      if (i % 2 ? $0 != want : index($0, want) != 1 || length($0) == length(want)) {
-        printf "copy %s, line %d of its own: [%s], expected [%s...]\n", copy, i, $0, want
+      j = i++ % (2 * n)
+      k = int(j / 2) + 1
+      want = (j % 2 == 0 ? "Restarting Copy " copy " " k : "Restart failed Copy " copy " " k " : ")
+      if (j % 2 == 0 ? $0 != want : index($0, want) != 1 || length($0) == length(want)) {
+        printf "copy %s, its line %d: [%s], expected [%s...]\n", copy, i, $0, want
         exit 1
       }
     }
-    END { if (i != 2 * n) { printf "copy %s: %d lines of its own, not %d\n", copy, i, 2 * n; exit 1 } }' ||
-    fail "the lines of copy $copy are not all there in order"
+    END { print i + 0 }') || fail "the lines of copy $copy are not all there in order: $lines"
+  [ "$lines" -ge $(( 2 * entries )) ] && [ "$lines" -lt $(( 4 * entries )) ] || fail "copy $copy: $lines lines of its entries"
+  [ "$lines" -eq $(( 2 * entries )) ] || note "copy $copy: $(( lines - 2 * entries )) lines of a second cycle before the close"
+  own_lines=$(( own_lines + lines ))
 done
+[ "$(wc -l <"$log")" -eq $(( 6 + own_lines )) ] || fail "$(wc -l <"$log") lines, not 2 x 3 + $own_lines"
 
 # How much the two cycles overlapped: switches between the copies' lines.
 switches=$(messages | awk '/Copy A /{c = "A"} /Copy B /{c = "B"} c != "" && c != last {if (last != "") n++; last = c} END {print n + 0}')

@@ -131,6 +131,8 @@ seconds_between() { echo $((($2 - $1 + 86400) % 86400)); }
 
 cleanup() {
     local status=$? pid file
+    # A test puts back what it changed in the shared prefix.
+    declare -F test_cleanup >/dev/null && test_cleanup
     for file in "$ROOT"/*/*.starts; do
         for pid in $(start_pids "$file"); do
             wine "$BIN/win_probe.exe" kill "$pid" win_target.exe >/dev/null 2>&1

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Start with the worked example settings, read the window, close it; then
-# once more in the same folder, which appends to the same log.
+# once more in the same folder at 144 dpi: the layout follows the display's
+# resolution, and the second run appends to the same log. Also the icon and
+# version resources of the executable.
 # The watched windows are there, so no tick starts anything even when the
 # machine is slow to close the window.
 source "$(dirname "$0")/lib.sh"
@@ -20,6 +22,10 @@ write_ini "; watched programs" \
     'PROGRAM=C:\Tools\queue.exe /restart' \
     "TITLE=Queue Console"
 
+set_dpi() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >>"$T/reg.out" 2>&1
+}
+test_cleanup() { [[ -z ${dpi_changed:-} ]] || set_dpi 96; }
 dpi=$(value dpi "$(cat "$E2E/env.txt")")
 px() { echo $(((($1) * dpi + 720) / 1440)); }
 
@@ -38,6 +44,7 @@ run_once() {
     style=$(value style "$form")
     # WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
     expect "window style" $((style & 0x00CF0000)) $((0x00CF0000))
+    expect "window icons (big, small)" "$(value icon_big "$form")$(value icon_small "$form")" 11
     expect maximized "$(value maximized "$form")" 0
     expect minimized "$(value minimized "$form")" 0
     expect "Label1 text" "$(value label "$form")" "Monitoring..."
@@ -59,7 +66,21 @@ run_once() {
     expect_tolvane_ends 30
 }
 
+resources=$(probe resources "$(winpath "$T/tolvane.exe")")
+note "$resources"
+expect "images of icon 1" "$(value icon1 "$resources")" "32x32x1,32x32x4,16x16x4"
+expect "file version" "$(value FileVersion "$resources")" "$TOLVANE_VERSION"
+expect "file version number" "$(value file_version_number "$resources")" "$TOLVANE_VERSION.0"
+expect "product version" "$(value ProductVersion "$resources")" "$TOLVANE_VERSION"
+expect "product name" "$(value ProductName "$resources")" "Tolvane"
+expect "original file name" "$(value OriginalFilename "$resources")" "tolvane.exe"
+expect "file description" "$(value FileDescription "$resources")" "Tolvane window watchdog"
+
 run_once 1
 expect_log "Started" "Loaded Settings" "Stopped"
+dpi_changed=1
+set_dpi 144 || fail "could not set the resolution"
+dpi=$(value dpi "$(probe env)")
+expect "dpi of the display" "$dpi" 144
 run_once 2
 expect_log "Started" "Loaded Settings" "Stopped" "Started" "Loaded Settings" "Stopped"

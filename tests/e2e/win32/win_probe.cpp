@@ -11,6 +11,7 @@
 //   win_probe alive PID              is that process running
 //   win_probe kill PID [EXE]         ends it (only if its program is EXE)
 //   win_probe env                    the code page and the screen's dpi
+//   win_probe resources EXE          its icon 1 (the images) and version texts
 //   win_probe wait SECONDS [--title T] CONDITION
 //       waits until CONDITION holds: visible | box | no-form |
 //       row N TEXT | window CAPTION | exited PID
@@ -200,6 +201,12 @@ int ReadForm() {
     LONG style = GetWindowLongA(form, GWL_STYLE);
     Print("style", std::to_string(static_cast<unsigned long>(style)));
     Print("maximized", IsZoomed(form) ? 1 : 0);
+    DWORD_PTR icon = 0;
+    SendMessageTimeoutA(form, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, 5000, &icon);
+    Print("icon_big", icon ? 1 : 0);
+    icon = 0;
+    SendMessageTimeoutA(form, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, 5000, &icon);
+    Print("icon_small", icon ? 1 : 0);
     Print("minimized", IsIconic(form) ? 1 : 0);
 
     if (HWND label = ChildOfClass(form, "Static")) {
@@ -301,6 +308,59 @@ bool Holds(const std::vector<std::string>& condition, const char* title) {
     std::exit(2);
 }
 
+#pragma pack(push, 2)
+struct IconGroupEntry {  // GRPICONDIRENTRY
+    BYTE width, height, colorCount, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+};
+struct IconGroup {  // GRPICONDIR
+    WORD reserved, type, count;
+    IconGroupEntry entries[1];
+};
+#pragma pack(pop)
+
+int ReadResources(const std::string& exe) {
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) {
+        std::fprintf(stderr, "win_probe: cannot load %s\n", exe.c_str());
+        return 1;
+    }
+    std::string images;
+    if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), reinterpret_cast<LPCSTR>(RT_GROUP_ICON))) {
+        const auto* group = static_cast<const IconGroup*>(LockResource(LoadResource(module, found)));
+        for (WORD i = 0; group && i < group->count; ++i) {
+            const IconGroupEntry& entry = group->entries[i];
+            if (!images.empty()) images += ",";
+            images += std::to_string(entry.width ? entry.width : 256) + "x" +
+                      std::to_string(entry.height ? entry.height : 256) + "x" + std::to_string(entry.bitCount);
+        }
+    }
+    Print("icon1", images);
+    FreeLibrary(module);
+
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &ignored);
+    std::vector<char> info(size ? size : 1);
+    if (size && GetFileVersionInfoA(exe.c_str(), 0, size, info.data())) {
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        if (VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+            Print("file_version_number", std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                                             std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                                             std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+                                             std::to_string(LOWORD(fixed->dwFileVersionLS)));
+        for (const char* key : {"FileVersion", "ProductVersion", "ProductName", "OriginalFilename", "FileDescription"}) {
+            char* text = nullptr;
+            const std::string query = std::string("\\StringFileInfo\\040904E4\\") + key;
+            if (VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length) && text)
+                Print(key, text);
+        }
+    }
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: win_probe form | boxes | ok | close | close-window CAPTION | alive PID | "
                          "kill PID | env | wait SECONDS CONDITION...\n");
@@ -373,6 +433,7 @@ int main(int argc, char** argv) {
         ReleaseDC(nullptr, screen);
         return 0;
     }
+    if (command == "resources" && args.size() == 2) return ReadResources(args[1]);
     if (command == "wait" && args.size() >= 3) {
         const DWORD limit = static_cast<DWORD>(std::atof(args[1].c_str()) * 1000);
         const std::vector<std::string> condition(args.begin() + 2, args.end());
@@ -380,7 +441,7 @@ int main(int argc, char** argv) {
         for (;;) {
             if (Holds(condition, title)) return 0;
             if (GetTickCount() - start >= limit) break;
-            Sleep(50);
+            Sleep(10);
         }
         std::fprintf(stderr, "win_probe: timed out after %s s waiting for %s\n", args[1].c_str(),
                      condition[0].c_str());
