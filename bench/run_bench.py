@@ -973,7 +973,7 @@ def main():
         span = durations["idle"] + durations["rounds"] * 10 + durations["wait"] + 25
         log(f"the watchdogs at work, side by side (about {span} s)")
         done = {}
-        threads = [threading.Thread(target=run_scenario, args=(s, done)) for _, s in scenarios]
+        threads = [threading.Thread(target=run_scenario, args=(s, done), daemon=True) for _, s in scenarios]
         for t in threads:
             t.start()
         for t in threads:

@@ -62,6 +62,7 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     [[noreturn]] void FailUnexpected(const char* what);
 
+    HICON LoadIconImage(int widthMetric, int heightMetric) const;  // of icon 1
     void RegisterFormClass();
     void CreateForm();
     void ShowForm();

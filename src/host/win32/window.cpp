@@ -30,13 +30,13 @@ Dpi ScreenDpi() {
     return dpi;
 }
 
-RECT ToPixels(const layout::Box& box, const Dpi& dpi) {
-    RECT rect;
-    rect.left = layout::ToPixels(box.left, dpi.x);
-    rect.top = layout::ToPixels(box.top, dpi.y);
-    rect.right = layout::ToPixels(box.width, dpi.x);  // a width, not a right edge
-    rect.bottom = layout::ToPixels(box.height, dpi.y);
-    return rect;
+struct Place {
+    int left, top, width, height;
+};
+
+Place ToPixels(const layout::Box& box, const Dpi& dpi) {
+    return {layout::ToPixels(box.left, dpi.x), layout::ToPixels(box.top, dpi.y),
+            layout::ToPixels(box.width, dpi.x), layout::ToPixels(box.height, dpi.y)};
 }
 
 [[noreturn]] void ThrowCreateFailure(const char* what) {
@@ -64,15 +64,18 @@ int Win32Host::Run(FormEvents& form) {
     return static_cast<int>(message.wParam);
 }
 
+HICON Win32Host::LoadIconImage(int widthMetric, int heightMetric) const {
+    return static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
+}
+
 void Win32Host::RegisterFormClass() {
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance_;
-    windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(kIconId));
-    windowClass.hIconSm = static_cast<HICON>(
-        LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                   GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIcon = LoadIconImage(SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = LoadIconImage(SM_CXSMICON, SM_CYSMICON);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kWindowClass;
@@ -90,12 +93,12 @@ void Win32Host::CreateForm() {
                             instance_, this);
     if (!form_) ThrowCreateFailure("Form1");
 
-    const RECT list = ToPixels(layout::kList1, dpi);
+    const Place list = ToPixels(layout::kList1, dpi);
     // The list keeps the height of the layout instead of shrinking to whole rows.
     list1_ = CreateWindowExA(0, "LISTBOX", "",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY |
                                  LBS_NOINTEGRALHEIGHT,
-                             list.left, list.top, list.right, list.bottom, form_,
+                             list.left, list.top, list.width, list.height, form_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kList1Id)), instance_, nullptr);
     if (!list1_) ThrowCreateFailure("List1");
     SendMessageA(list1_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -103,9 +106,9 @@ void Win32Host::CreateForm() {
     // Timer1 counts from its creation, not from the showing of the window.
     if (!SetTimer(form_, kTimer1Id, layout::kTimer1Interval, nullptr)) ThrowCreateFailure("Timer1");
 
-    const RECT label = ToPixels(layout::kLabel1, dpi);
+    const Place label = ToPixels(layout::kLabel1, dpi);
     label1_ = CreateWindowExA(0, "STATIC", layout::kLabel1Text, WS_CHILD | WS_VISIBLE | SS_LEFT,
-                              label.left, label.top, label.right, label.bottom, form_,
+                              label.left, label.top, label.width, label.height, form_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLabel1Id)), instance_, nullptr);
     if (!label1_) ThrowCreateFailure("Label1");
     const int fontHeight = -static_cast<int>(std::lround(layout::kLabel1FontPoints * dpi.y / 72.0));
@@ -114,13 +117,11 @@ void Win32Host::CreateForm() {
                               DEFAULT_PITCH | FF_DONTCARE, layout::kLabel1Font);
     if (label1Font_) SendMessageA(label1_, WM_SETFONT, reinterpret_cast<WPARAM>(label1Font_), FALSE);
 
-    HICON big = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    HICON small = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXSMICON),
-                                                GetSystemMetrics(SM_CYSMICON), 0));
-    if (big) SendMessageA(form_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    if (small) SendMessageA(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    // The title bar and the taskbar each take the image of their own size.
+    if (HICON icon = LoadIconImage(SM_CXICON, SM_CYICON))
+        SendMessageA(form_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    if (HICON icon = LoadIconImage(SM_CXSMICON, SM_CYSMICON))
+        SendMessageA(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 void Win32Host::ShowForm() {

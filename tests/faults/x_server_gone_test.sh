@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The X server goes away while Tolvane runs (its Xvfb is killed): Tolvane
+# ends within a few seconds, says so on stderr and exits with a non-zero
+# status, instead of hanging or spinning. Three moments:
+#   idle     between ticks, in the event loop;
+#   waiting  in a cycle, waiting for a started program's window;
+#   box      under a message box (an unrecognised settings line).
+#   x_server_gone_test.sh linux BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+[ "$PLATFORM" = linux ] || { echo "SKIP: X11 only"; exit 77; }
+fault_setup
+
+# A watched program without a window, recording its pid as x11_target does.
+never_shows() { printf "/bin/sh -c 'echo started \$\$ >>%s; exec sleep 300'" "$1"; }
+
+# run_case NAME: settings already in $APP; Xvfb already up.
+run_case() {
+  local name=$1
+  note "the X server ends: $name"
+  rm -f "$APP/Tolvane.log"
+  app_start "$name"
+  case $name in
+    idle)
+      app_wait_form 30 || fail "no window (stderr: $(cat "$WORK/$name.err"))"
+      sleep 1 ;;
+    waiting)
+      app_wait_form 30 || fail "no window (stderr: $(cat "$WORK/$name.err"))"
+      poll 40 eval '[ "$(starts "$WORK/never.starts")" -ge 1 ]' || fail "the first tick did not start the program"
+      sleep 0.5 ;;
+    box)
+      poll 30 box_window >/dev/null || fail "no box (stderr: $(cat "$WORK/$name.err"))" ;;
+  esac
+  local display=$DISPLAY
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  local gone
+  gone=$(now_ms)
+  app_wait_exit "$APP_PID" 10 || fail "$name: still running 10 s after the X server ended (cpu $(cpu_seconds "$APP_PID") s)"
+  note "$name: ended $(( $(now_ms) - gone )) ms after the X server, status $EXIT_STATUS"
+  [ "$EXIT_STATUS" -ne 0 ] || fail "$name: exit status 0"
+  grep -qxF "Tolvane: lost the connection to the X server $display" "$WORK/$name.err" ||
+    fail "$name: stderr: $(cat -A "$WORK/$name.err")"
+  start_xvfb  # for the next case
+}
+
+make_app <<'INI'
+; nothing to watch
+INI
+run_case idle
+
+make_app <<INI
+TITLE=Fault Never Shows
+PROGRAM=$(never_shows "$WORK/never.starts")
+INI
+run_case waiting
+
+make_app <<'INI'
+this line means nothing
+INI
+run_case box
