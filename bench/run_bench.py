@@ -905,8 +905,9 @@ def main():
     def stop_by_signal(signum, frame):
         raise KeyboardInterrupt
 
-    signal.signal(signal.SIGTERM, stop_by_signal)
-    signal.signal(signal.SIGHUP, stop_by_signal)
+    # Also SIGINT: a shell that starts us in the background hands it over ignored.
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, stop_by_signal)
 
     def attempt(target, key, function):
         try:

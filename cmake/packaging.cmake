@@ -42,8 +42,18 @@ else()
   install(PROGRAMS ${pkg}/tolvane-setup DESTINATION bin)
   install(FILES ${pkg}/tolvane.desktop DESTINATION share/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.png DESTINATION share/icons/hicolor/32x32/apps)
-  # Off until the user turns it on (tolvane-setup --autostart).
-  install(FILES ${pkg}/autostart/tolvane.desktop DESTINATION /etc/xdg/autostart)
+  # Off until the user turns it on (tolvane-setup --autostart). Under the
+  # prefix /usr (the package) it goes to /etc, under any other to its etc/,
+  # decided when installing so that "cmake --install --prefix" stays inside.
+  install(CODE "set(autostart_entry \"${pkg}/autostart/tolvane.desktop\")")
+  install(CODE [[
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+      set(sysconf /etc)
+    else()
+      set(sysconf ${CMAKE_INSTALL_PREFIX}/etc)
+    endif()
+    file(INSTALL DESTINATION "${sysconf}/xdg/autostart" TYPE FILE FILES "${autostart_entry}")
+  ]])
   # Also here, for reading: images often leave /usr/share/doc out.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/linux/tolvane.ini
           DESTINATION share/doc/tolvane)

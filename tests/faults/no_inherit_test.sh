@@ -9,7 +9,7 @@
 #   Linux: /proc/<child>/fd holds 0, 1 and 2 only; 0 is /dev/null; 1 and 2
 #     are Tolvane's own standard output and error.
 #   Windows: no handle of the child names the marker, the log or the
-#     settings, and none is marked inheritable.
+#     settings, and none but its standard handles is marked inheritable.
 #   no_inherit_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 fault_setup
@@ -50,11 +50,19 @@ else
   child_exe=$(winpath "$BUILD/fault_win_child.exe")
   # report_pid REPORT: the child's Windows pid, also kept for the cleanup.
   wait_report() {
-    poll 60 grep -q '^pid ' "$1" || fail "no report from the child in $1"
+    poll 60 grep -qs '^pid ' "$1" || fail "no report from the child in $1"
     sed -n 's/^pid \([0-9]*\)\r$/start \1\r/p' "$1" >"$1.starts"
   }
-  # The handles of a report that name FILE or are marked inheritable.
-  leaks() { grep -aiE "name=.*(marker\.txt|tolvane\.log|tolvane\.ini)|inherit=1" "$1"; }
+  # The handles of a report that name the marker, the log or the
+  # settings, or that are marked inheritable, beyond the standard handles
+  # that Wine gives every process (on the starter's Linux stdout and
+  # stderr, as on Linux).
+  leaks() {
+    local std
+    std=$(tr -d '\r' <"$1" | sed -n 's/^std in=\(0x[0-9a-f]*\) out=\(0x[0-9a-f]*\) err=\(0x[0-9a-f]*\)$/\1|\2|\3/p')
+    tr -d '\r' <"$1" | grep -aiE "name=.*(marker\.txt|tolvane\.log|tolvane\.ini)|inherit=1" |
+      grep -avE "^handle ($std) inherit=1 type=(char|disk|pipe) name=$"
+  }
 
   wine "$BUILD/fault_win_probe.exe" launch "$(winpath "$marker")" "$child_exe" "$(winpath "$WORK/control.report")" \
     "Fault Control Child" >"$WORK/control.out" 2>"$WORK/control.err" &
@@ -74,7 +82,7 @@ INI
   wait_report "$WORK/child.report"
   poll 30 eval '[ "$(count_message "Restarted Fault Child")" -eq 1 ]' || fail "no \"Restarted Fault Child\": $(messages)"
   note "the child holds $(grep -ac '^handle ' "$WORK/child.report") handles; $(grep -a '^std ' "$WORK/child.report" | tr -d '\r')"
-  ! leaks "$WORK/child.report" >"$WORK/leaks.txt" || fail "the child inherited: $(tr -d '\r' <"$WORK/leaks.txt")"
+  ! leaks "$WORK/child.report" >"$WORK/leaks.txt" || fail "the child inherited: $(cat "$WORK/leaks.txt")"
 fi
 forms_close || fail "could not close the window"
 app_wait_exit "$APP_PID" 20 || fail "still running 20 s after the close"

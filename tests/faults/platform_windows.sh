@@ -45,7 +45,7 @@ app_start() {
       "$(winpath "$APP/$EXE")" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
     APP_PID=$!
     APP_PIDS+=("$APP_PID")
-    poll 60 grep -q '^marker=' "$WORK/$label.out" || fail "the launcher did not start Tolvane: $(cat "$WORK/$label.err")"
+    poll 60 grep -qs '^marker=' "$WORK/$label.out" || fail "the launcher did not start Tolvane: $(cat "$WORK/$label.err")"
     sed -n 's/.* pid=\([0-9]*\).*/start \1\r/p' "$WORK/$label.out" >"$WORK/$label-launched.starts"
   else
     (cd "$APP" && exec wine "./$EXE" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &

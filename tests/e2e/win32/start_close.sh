@@ -44,7 +44,7 @@ run_once() {
     style=$(value style "$form")
     # WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
     expect "window style" $((style & 0x00CF0000)) $((0x00CF0000))
-    expect "window icons (big, small)" "$(value icon_big "$form")$(value icon_small "$form")" 11
+    expect "window icons (big, small)" "$(value icon_big "$form") $(value icon_small "$form")" "32x32 16x16"
     expect maximized "$(value maximized "$form")" 0
     expect minimized "$(value minimized "$form")" 0
     expect "Label1 text" "$(value label "$form")" "Monitoring..."

@@ -149,36 +149,43 @@ std::string RowText(HWND list, int row) {
     return text;
 }
 
-// The font of a control of another process, read by win_probe_hook.dll
-// from inside that process.
-bool ReadFont(HWND control, LOGFONTA& font, bool& hasFont) {
+// What only the window's own process can read (its font, its icons),
+// read there by win_probe_hook.dll.
+bool ReadInside(HWND window, WindowReading& out) {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string dll(path, length);
     dll = dll.substr(0, dll.find_last_of('\\') + 1) + "win_probe_hook.dll";
     HMODULE module = LoadLibraryA(dll.c_str());
-    auto proc = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, kProbeHookProc))) : nullptr;
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FontReading),
-                                        kProbeFontMapping);
-    auto* reading = mapping ? static_cast<FontReading*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(FontReading)))
+    auto proc = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, kProbeHookProc)))
+                       : nullptr;
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(WindowReading),
+                                        kProbeMapping);
+    auto* reading = mapping ? static_cast<WindowReading*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(WindowReading)))
                             : nullptr;
-    bool read = false;
+    bool done = false;
     if (proc && reading) {
-        const DWORD thread = GetWindowThreadProcessId(control, nullptr);
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
         if (HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, proc, module, thread)) {
             DWORD_PTR result = 0;
-            SendMessageTimeoutA(control, RegisterWindowMessageA(kProbeReadFontMessage),
-                                reinterpret_cast<WPARAM>(control), 0, SMTO_ABORTIFHUNG, 5000, &result);
+            SendMessageTimeoutA(window, RegisterWindowMessageA(kProbeReadMessage), reinterpret_cast<WPARAM>(window), 0,
+                                SMTO_ABORTIFHUNG, 5000, &result);
             UnhookWindowsHookEx(hook);
-            hasFont = reading->hasFont != 0;
-            read = reading->read != 0;
-            if (read) font = reading->font;
+            out = *reading;
+            done = out.done != 0;
         }
     }
     if (reading) UnmapViewOfFile(reading);
     if (mapping) CloseHandle(mapping);
-    return read;
+    if (!done) std::fprintf(stderr, "win_probe: could not read inside the window's process\n");
+    return done;
 }
+
+std::string FontFace(const WindowReading& reading) {
+    return reading.fontRead ? reading.font.lfFaceName : reading.hasFont ? "unreadable" : "none";
+}
+
+std::string SizeText(const SIZE& size) { return std::to_string(size.cx) + "x" + std::to_string(size.cy); }
 
 bool Alive(DWORD pid) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
@@ -201,12 +208,10 @@ int ReadForm() {
     LONG style = GetWindowLongA(form, GWL_STYLE);
     Print("style", std::to_string(static_cast<unsigned long>(style)));
     Print("maximized", IsZoomed(form) ? 1 : 0);
-    DWORD_PTR icon = 0;
-    SendMessageTimeoutA(form, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, 5000, &icon);
-    Print("icon_big", icon ? 1 : 0);
-    icon = 0;
-    SendMessageTimeoutA(form, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, 5000, &icon);
-    Print("icon_small", icon ? 1 : 0);
+    WindowReading inside = {};
+    ReadInside(form, inside);
+    Print("icon_big", SizeText(inside.bigIcon));
+    Print("icon_small", SizeText(inside.smallIcon));
     Print("minimized", IsIconic(form) ? 1 : 0);
 
     if (HWND label = ChildOfClass(form, "Static")) {
@@ -216,18 +221,17 @@ int ReadForm() {
         MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
         Print("label_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
                                 std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
-        LOGFONTA logFont = {};
-        bool hasFont = false;
-        if (ReadFont(label, logFont, hasFont)) {
-            Print("label_font", logFont.lfFaceName);
+        WindowReading inside = {};
+        ReadInside(label, inside);
+        const LOGFONTA& logFont = inside.font;
+        Print("label_font", FontFace(inside));
+        if (inside.fontRead) {
             Print("label_font_height", logFont.lfHeight);
             Print("label_font_weight", logFont.lfWeight);
             Print("label_font_charset", logFont.lfCharSet);
             Print("label_font_italic", logFont.lfItalic);
             Print("label_font_underline", logFont.lfUnderline);
             Print("label_font_strikeout", logFont.lfStrikeOut);
-        } else {
-            Print("label_font", hasFont ? "unreadable" : "none");
         }
     }
     if (HWND list = ChildOfClass(form, "ListBox")) {
@@ -236,9 +240,9 @@ int ReadForm() {
         MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
         Print("list_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
                                std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
-        LOGFONTA logFont = {};
-        bool hasFont = false;
-        Print("list_font", ReadFont(list, logFont, hasFont) ? logFont.lfFaceName : hasFont ? "unreadable" : "none");
+        WindowReading inside = {};
+        ReadInside(list, inside);
+        Print("list_font", FontFace(inside));
         GUITHREADINFO thread = {};
         thread.cbSize = sizeof thread;
         const DWORD threadId = GetWindowThreadProcessId(form, nullptr);
