@@ -4,10 +4,10 @@
 //
 //   fault_win_child REPORT TITLE
 //
-// Writes to REPORT one line per valid handle value below 0x10000 that it did
-// not open itself:  "handle 0xH inherit=0|1 type=T name=PATH"  (T: disk,
+// Before it opens anything, writes to REPORT one line per valid handle value
+// below 0x10000:  "handle 0xH inherit=0|1 type=T name=PATH"  (T: disk,
 // char, pipe, other; PATH for files only), then "std in=0xH out=0xH
-// err=0xH" and "pid N", then opens a top-level window titled TITLE and
+// err=0xH" and "pid N"; then opens a top-level window titled TITLE and
 // lives until that window is closed.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -61,8 +61,6 @@ make_app() {
   if [ $# -ge 1 ]; then cp "$1" "$APP/tolvane.ini"; else sed 's/$/\r/' >"$APP/tolvane.ini"; fi
 }
 
-LOG() { echo "$APP/Tolvane.log"; }
-
 # The log's messages, without stamps and CR.
 messages() { sed -e 's/^[0-9][0-9]:[0-9][0-9]\.[0-9][0-9] -> //' -e 's/\r$//' "${1:-$APP/Tolvane.log}" 2>/dev/null; }
 # count_message TEXT [FILE]: lines whose message is exactly TEXT.

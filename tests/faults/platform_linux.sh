@@ -96,7 +96,10 @@ forms_close() {
   for window in $(form_windows); do
     "$BUILD/x11_probe" close "$window" && closed=$((closed + 1))
   done
-  [ "$closed" -gt 0 ]
+  [ "$closed" -gt 0 ] && return 0
+  echo "no main window to close among: $(xdotool search --classname '^tolvane$' 2>&1 | while read -r w; do
+    printf '%s (%s) ' "$w" "$(xwininfo -id "$w" 2>&1 | grep -E 'Map State|error' | tr -s ' ')"; done)" >&2
+  return 1
 }
 
 # forms_ping SECONDS: pings the main window through its event loop for

@@ -44,7 +44,9 @@ run_once() {
     style=$(value style "$form")
     # WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
     expect "window style" $((style & 0x00CF0000)) $((0x00CF0000))
-    expect "window icons (big, small)" "$(value icon_big "$form") $(value icon_small "$form")" "32x32 16x16"
+    # The system's icon sizes, 32 and 16 px at 96 dpi, grow with the resolution.
+    expect "window icons (big, small)" "$(value icon_big "$form") $(value icon_small "$form")" \
+        "$(px 480)x$(px 480) $(px 240)x$(px 240)"
     expect maximized "$(value maximized "$form")" 0
     expect minimized "$(value minimized "$form")" 0
     expect "Label1 text" "$(value label "$form")" "Monitoring..."

@@ -195,6 +195,15 @@ bool Alive(DWORD pid) {
     return running;
 }
 
+// "left,top,width,height" of a control in its parent's client area.
+std::string PlaceText(HWND control, HWND parent) {
+    RECT box = {};
+    GetWindowRect(control, &box);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+    return std::to_string(box.left) + "," + std::to_string(box.top) + "," + std::to_string(box.right - box.left) +
+           "," + std::to_string(box.bottom - box.top);
+}
+
 int ReadForm() {
     HWND form = Form();
     Print("forms", static_cast<long>(TopLevel(kFormClass).size()));
@@ -205,41 +214,31 @@ int ReadForm() {
     RECT client = {};
     GetClientRect(form, &client);
     Print("client", std::to_string(client.right) + "x" + std::to_string(client.bottom));
-    LONG style = GetWindowLongA(form, GWL_STYLE);
-    Print("style", std::to_string(static_cast<unsigned long>(style)));
+    Print("style", std::to_string(static_cast<unsigned long>(GetWindowLongA(form, GWL_STYLE))));
     Print("maximized", IsZoomed(form) ? 1 : 0);
-    WindowReading inside = {};
-    ReadInside(form, inside);
-    Print("icon_big", SizeText(inside.bigIcon));
-    Print("icon_small", SizeText(inside.smallIcon));
     Print("minimized", IsIconic(form) ? 1 : 0);
+    WindowReading formInside = {};
+    ReadInside(form, formInside);
+    Print("icon_big", SizeText(formInside.bigIcon));
+    Print("icon_small", SizeText(formInside.smallIcon));
 
     if (HWND label = ChildOfClass(form, "Static")) {
         Print("label", WindowText(label));
-        RECT box = {};
-        GetWindowRect(label, &box);
-        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
-        Print("label_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
-                                std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
+        Print("label_rect", PlaceText(label, form));
         WindowReading inside = {};
         ReadInside(label, inside);
-        const LOGFONTA& logFont = inside.font;
         Print("label_font", FontFace(inside));
         if (inside.fontRead) {
-            Print("label_font_height", logFont.lfHeight);
-            Print("label_font_weight", logFont.lfWeight);
-            Print("label_font_charset", logFont.lfCharSet);
-            Print("label_font_italic", logFont.lfItalic);
-            Print("label_font_underline", logFont.lfUnderline);
-            Print("label_font_strikeout", logFont.lfStrikeOut);
+            Print("label_font_height", inside.font.lfHeight);
+            Print("label_font_weight", inside.font.lfWeight);
+            Print("label_font_charset", inside.font.lfCharSet);
+            Print("label_font_italic", inside.font.lfItalic);
+            Print("label_font_underline", inside.font.lfUnderline);
+            Print("label_font_strikeout", inside.font.lfStrikeOut);
         }
     }
     if (HWND list = ChildOfClass(form, "ListBox")) {
-        RECT box = {};
-        GetWindowRect(list, &box);
-        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
-        Print("list_rect", std::to_string(box.left) + "," + std::to_string(box.top) + "," +
-                               std::to_string(box.right - box.left) + "," + std::to_string(box.bottom - box.top));
+        Print("list_rect", PlaceText(list, form));
         WindowReading inside = {};
         ReadInside(list, inside);
         Print("list_font", FontFace(inside));
@@ -249,8 +248,7 @@ int ReadForm() {
         Print("list_focus", GetGUIThreadInfo(threadId, &thread) && thread.hwndFocus == list ? 1 : 0);
         const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
         Print("rows", static_cast<long>(count));
-        for (int row = 0; row < count; ++row)
-            Print(("row" + std::to_string(row)).c_str(), RowText(list, row));
+        for (int row = 0; row < count; ++row) Print(("row" + std::to_string(row)).c_str(), RowText(list, row));
     }
     return 0;
 }
