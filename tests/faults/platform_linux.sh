@@ -51,34 +51,13 @@ app_start() {
   APP_PIDS+=("$APP_PID")
 }
 
-# FLTK gives its message boxes the program's window class too; a box is
-# the one with a fixed size (its minimum size is its maximum size).
-is_box() {
-  xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null | awk '
-    /minimum size:/ {min = $(NF - 2) "x" $NF}
-    /maximum size:/ {max = $(NF - 2) "x" $NF}
-    END {exit !(min != "" && min == max)}'
-}
-
-# The shown main windows.
-form_windows() {
-  local window
-  for window in $(xdotool search --onlyvisible --classname '^tolvane$' 2>/dev/null); do
-    is_box "$window" || echo "$window"
-  done
-}
+# Tolvane's shown main windows and boxes. Not xdotool, which gives up on
+# the first window that vanishes while it walks the tree.
+form_windows() { "$BUILD/fault_x11_probe" forms 2>/dev/null; }
+box_window() { "$BUILD/fault_x11_probe" boxes 2>/dev/null | head -n 1; }
 
 # app_wait_form SECONDS [COUNT]: until COUNT main windows (default 1) show.
 app_wait_form() { poll "$1" eval '[ "$(form_windows | wc -l)" -ge '"${2:-1}"' ]'; }
-
-# A shown box of Tolvane's.
-box_window() {
-  local window
-  for window in $(xdotool search --onlyvisible --classname '^tolvane$' 2>/dev/null); do
-    is_box "$window" && { echo "$window"; return 0; }
-  done
-  return 1
-}
 
 box_wait() { poll "$1" box_window >/dev/null; }
 
@@ -96,12 +75,9 @@ forms_close() {
   for window in $(form_windows); do
     "$BUILD/x11_probe" close "$window" && closed=$((closed + 1))
   done
-  [ "$closed" -gt 0 ] && return 0
-  echo "no main window to close among: $(xdotool search --classname '^tolvane$' 2>&1 | while read -r w; do
-    printf '%s (%s) ' "$w" "$(xwininfo -id "$w" 2>&1 | grep -E 'Map State|error' | tr -s ' ')"; done)" >&2
-  return 1
+  [ "$closed" -gt 0 ]
 }
 
 # forms_ping SECONDS: pings the main window through its event loop for
 # SECONDS; prints "pings=N answered=A max_ms=M slow=S".
-forms_ping() { "$BUILD/fault_x11_ping" "$(form_windows | head -n 1)" "$1" 200; }
+forms_ping() { "$BUILD/fault_x11_probe" ping "$(form_windows | head -n 1)" "$1" 200; }

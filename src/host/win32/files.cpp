@@ -4,6 +4,31 @@
 
 namespace {
 
+// Windows puts each write to a handle opened for appending only at the end
+// of the file as one piece. Wine finds the end and then writes there: two
+// steps that another copy of the program can come between, overwriting the
+// start of its line. Holding this lock around the write keeps the copies
+// apart there too. It lies far beyond the end of any log, so it never
+// stands in the way of someone reading the file. Where the file system has
+// no locks, the write goes ahead without one.
+class AppendLock {
+public:
+    explicit AppendLock(HANDLE handle) : handle_(handle) {
+        place_.OffsetHigh = 0x7FFFFFFF;
+        locked_ = LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place_) != FALSE;
+    }
+    ~AppendLock() {
+        if (locked_) UnlockFileEx(handle_, 0, 1, 0, &place_);
+    }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+
+private:
+    HANDLE handle_;
+    OVERLAPPED place_ = {};
+    bool locked_ = false;
+};
+
 class Win32File : public RawFile {
 public:
     Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
@@ -21,11 +46,12 @@ public:
         return got;
     }
 
-    // One WriteFile for the whole line: the handle is opened for appending
-    // only, so the system puts each write at the end as one piece.
+    // One WriteFile for the whole line, so that lines of two copies of the
+    // program never mix.
     void Write(const std::string& bytes) override {
         if (bytes.size() > MAXDWORD)
             throw HostError(kErrorDeviceIo, "Cannot write to " + path_ + ": the text is too long");
+        AppendLock lock(handle_);
         DWORD written = 0;
         if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
             const DWORD code = GetLastError();
