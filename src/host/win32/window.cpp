@@ -92,6 +92,7 @@ void Win32Host::CreateForm() {
                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                             instance_, this);
     if (!form_) ThrowCreateFailure("Form1");
+    WatchDesktop();
 
     const Place list = ToPixels(layout::kList1, dpi);
     // The list keeps the height of the layout instead of shrinking to whole rows.

@@ -2,11 +2,14 @@
 //
 //   win_target --title CAPTION | --title-file FILE
 //              [--delay MS | --never] [--exit] [--close-after MS] [--starts FILE]
+//              [--count N]
 //
 // Appends "start <pid>" to FILE at every start (so a test can count starts
 // and end the process), then opens a top-level window titled CAPTION after
-// MS milliseconds, or never. --exit ends it at once; --close-after closes it
-// that long after its start. Its window closes as any window does.
+// MS milliseconds, or never, and appends "shown <ms since 1970>" once it
+// exists. --exit ends it at once; --close-after closes it that long after
+// its start. Its window closes as any window does. --count opens N windows
+// instead, titled CAPTION followed by 1 to N.
 // --title-file takes the caption from a file, as its bytes in the system
 // code page, which a command line given through Wine would convert.
 #define WIN32_LEAN_AND_MEAN
@@ -22,7 +25,17 @@
 namespace {
 
 std::string title = "win_target";
+const char* starts = nullptr;
+long count = 0;
 UINT_PTR openTimer = 0, closeTimer = 0;
+
+void Record(const char* what, unsigned long long value) {
+    if (!starts) return;
+    if (FILE* file = std::fopen(starts, "ab")) {
+        std::fprintf(file, "%s %llu\r\n", what, value);
+        std::fclose(file);
+    }
+}
 
 LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
@@ -32,17 +45,26 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void OpenWindow() {
-    HWND window = CreateWindowExA(0, "WinTarget", title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+void OpenWindow(const std::string& caption) {
+    HWND window = CreateWindowExA(0, "WinTarget", caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   CW_USEDEFAULT, 320, 120, nullptr, nullptr, GetModuleHandleA(nullptr),
                                   nullptr);
     // SW_SHOWDEFAULT takes the show state that the starter asked for.
     ShowWindow(window, SW_SHOWDEFAULT);
 }
 
+void OpenWindows() {
+    if (count <= 0) OpenWindow(title);
+    for (long k = 1; k <= count; ++k) OpenWindow(title + std::to_string(k));
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    Record("shown", (ticks - 116444736000000000ull) / 10000);  // 100 ns since 1601 -> ms since 1970
+}
+
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    if (id == openTimer) OpenWindow();
+    if (id == openTimer) OpenWindows();
     if (id == closeTimer) PostQuitMessage(0);
 }
 
@@ -51,7 +73,6 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
 int main(int argc, char** argv) {
     long delay = 0, closeAfter = -1;
     bool never = false, exitAtOnce = false;
-    const char* starts = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
@@ -63,6 +84,7 @@ int main(int argc, char** argv) {
         else if (arg == "--delay" && more) delay = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--close-after" && more) closeAfter = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--starts" && more) starts = argv[++i];
+        else if (arg == "--count" && more) count = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--never") never = true;
         else if (arg == "--exit") exitAtOnce = true;
         else {
@@ -70,12 +92,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (starts) {
-        if (FILE* file = std::fopen(starts, "ab")) {
-            std::fprintf(file, "start %lu\r\n", GetCurrentProcessId());
-            std::fclose(file);
-        }
-    }
+    Record("start", GetCurrentProcessId());
     if (exitAtOnce) return 0;
 
     WNDCLASSA windowClass = {};
@@ -87,7 +104,7 @@ int main(int argc, char** argv) {
     RegisterClassA(&windowClass);
 
     if (!never) {
-        if (delay <= 0) OpenWindow();
+        if (delay <= 0) OpenWindows();
         else openTimer = SetTimer(nullptr, 0, static_cast<UINT>(delay), OnTimer);
     }
     if (closeAfter >= 0) closeTimer = SetTimer(nullptr, 0, static_cast<UINT>(closeAfter), OnTimer);
