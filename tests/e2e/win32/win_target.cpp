@@ -7,7 +7,7 @@
 // Appends "start <pid>" to FILE at every start (so a test can count starts
 // and end the process), then opens a top-level window titled CAPTION after
 // MS milliseconds, or never, and appends "shown <ms since 1970>" once it
-// exists. --exit ends it at once; --close-after closes it that long after
+// exists (created; shown just after). --exit ends it at once; --close-after closes it that long after
 // its start. Its window closes as any window does. --count opens N windows
 // instead, titled CAPTION followed by 1 to N.
 // --title-file takes the caption from a file, as its bytes in the system
@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,21 +46,22 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void OpenWindow(const std::string& caption) {
-    HWND window = CreateWindowExA(0, "WinTarget", caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 320, 120, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                  nullptr);
-    // SW_SHOWDEFAULT takes the show state that the starter asked for.
-    ShowWindow(window, SW_SHOWDEFAULT);
+HWND CreateTargetWindow(const std::string& caption) {
+    return CreateWindowExA(0, "WinTarget", caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320,
+                           120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 void OpenWindows() {
-    if (count <= 0) OpenWindow(title);
-    for (long k = 1; k <= count; ++k) OpenWindow(title + std::to_string(k));
+    std::vector<HWND> windows;
+    if (count <= 0) windows.push_back(CreateTargetWindow(title));
+    for (long k = 1; k <= count; ++k) windows.push_back(CreateTargetWindow(title + std::to_string(k)));
+    // A lookup finds a window from its creation on, shown or not.
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     Record("shown", (ticks - 116444736000000000ull) / 10000);  // 100 ns since 1601 -> ms since 1970
+    // SW_SHOWDEFAULT takes the show state that the starter asked for.
+    for (HWND window : windows) ShowWindow(window, SW_SHOWDEFAULT);
 }
 
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
