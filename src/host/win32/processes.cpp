@@ -8,7 +8,7 @@ namespace {
 
 // However quiet the desktop looks, a missing title is looked up for real at
 // least this often: a rename raises no event everywhere (not under Wine).
-constexpr ULONGLONG kMissRecheckMs = 250;
+constexpr ULONGLONG kMissRecheckMs = 500;
 
 }  // namespace
 
