@@ -7,18 +7,20 @@
 namespace {
 
 // However quiet the desktop looks, a missing title is looked up for real at
-// least this often: a rename raises no event everywhere (not under Wine).
-constexpr ULONGLONG kMissRecheckMs = 500;
+// least this often. Not every system reports every change: Wine reports the
+// creation of a window, but neither its renaming nor its showing.
+constexpr ULONGLONG kMissRecheckMs = 250;
 
 }  // namespace
 
 unsigned Win32Host::desktopChanges_ = 0;
 
-// The wait for a restarted program looks its title up every 25 ms, and one
-// ::FindWindowA walks every top-level window of the desktop (under Wine, a
-// few milliseconds among a hundred, half of them in wineserver). While the
+// The wait for a restarted program looks its title up every kPollIntervalMs,
+// and one ::FindWindowA walks every top-level window of the desktop (under
+// Wine about 2 ms among a hundred, half of it in wineserver). While the
 // window is missing, most of those lookups can be answered from the last
-// one: nothing that could make it appear has happened since.
+// one, as long as nothing that could make it appear has happened since.
+// The events arrive as messages, so they also wake WaitForEvents.
 void Win32Host::WatchDesktop() {
     const DWORD flags = WINEVENT_OUTOFCONTEXT;
     const bool shown =

@@ -36,9 +36,10 @@ mkdir -p "$WINEPREFIX"
 # command and would hold their pipes).
 wineserver -p >"$E2E/wineserver.log" 2>&1
 timeout 240 wineboot -i >"$E2E/wineboot.log" 2>&1
-# A program that crashes ends at once instead of waiting in the debugger.
-timeout 60 wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
-    >>"$E2E/wineboot.log" 2>&1
+# A program that crashes ends at once: its "debugger" exits straight away
+# (without one, Wine starts its own, which can hang a test).
+timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+    /d 'cmd.exe /c exit' /f >>"$E2E/wineboot.log" 2>&1
 # The first start of a program in a new prefix is slow; take it here.
 timeout 120 wine "$BIN/win_probe.exe" env >"$E2E/env.txt" 2>&1
 cat "$E2E/env.txt"

@@ -4,7 +4,9 @@
 #   2. a program that cannot start: "Restart failed", and the cycle goes on;
 #   3. a target that shows its window 3 s after it starts: restarted on the
 #      first tick, about 10 s after the start, and again on the next tick
-#      after it has been closed by hand.
+#      after it has been closed by hand;
+#   4. a target whose window takes the watched caption only 1 s after it
+#      opens: found although a rename raises no event under Wine.
 source "$(dirname "$0")/lib.sh"
 use_folder run
 
@@ -17,21 +19,25 @@ write_ini "TITLE=case probe window" \
     "TITLE=Missing Program" \
     "PROGRAM=$missing" \
     "TITLE=Delayed Target" \
-    "PROGRAM=$(target_command --title '"Delayed Target"' --delay 3000 --starts "$(winpath "$T/delayed.starts")")"
+    "PROGRAM=$(target_command --title '"Delayed Target"' --delay 3000 --starts "$(winpath "$T/delayed.starts")")" \
+    "TITLE=Renamed Target" \
+    "PROGRAM=$(target_command --title '"Renamed Target"' --rename-after 1000 --starts "$(winpath "$T/renamed.starts")")"
 start_tolvane
 wait_probe 60 visible
 
 # First tick: the row shows the restart while the target delays its window.
 wait_probe 60 row 2 "Restarting Delayed Target"
 wait_probe 60 row 2 "Delayed Target"
-wait_for 30 "the first \"Restarted\" line" log_has "Restarted Delayed Target"
+wait_for 30 "the renamed window" log_has "Restarted Renamed Target"
 expect "starts of the delayed target" "$(start_count "$T/delayed.starts")" 1
 cannot_start=$(log_messages | sed -n 4p)
 [[ $cannot_start == "Restart failed Missing Program : Cannot start \"$missing\": "?* ]] ||
     fail "expected a \"Restart failed\" line naming the command line, got [$cannot_start]"
-expect_lines "the first cycle" "$(log_messages | head -n 6)" "Started" "Loaded Settings" \
+expect "starts of the renamed target" "$(start_count "$T/renamed.starts")" 1
+expect_lines "the first cycle" "$(log_messages | head -n 8)" "Started" "Loaded Settings" \
     "Restarting Missing Program" "$cannot_start" \
-    "Restarting Delayed Target" "Restarted Delayed Target"
+    "Restarting Delayed Target" "Restarted Delayed Target" \
+    "Restarting Renamed Target" "Restarted Renamed Target"
 first_tick=$(seconds_between "$(log_second Started)" "$(log_second "Restarting Missing Program")")
 note "first tick $first_tick s after the start"
 ((first_tick >= 9 && first_tick <= 40)) || fail "the first tick came $first_tick s after the start"
@@ -45,7 +51,7 @@ wait_for 30 "the second \"Restarted\" line" log_count_is "Restarted Delayed Targ
 wait_probe 30 row 2 "Delayed Target"
 # Every later cycle tries the missing program again; one of them restarts
 # the closed target.
-later=$(log_messages | tail -n +7)
+later=$(log_messages | tail -n +9)
 expect_lines "later cycles, the missing program's lines left out" \
     "$(grep -vxF -e "Restarting Missing Program" -e "$cannot_start" <<<"$later")" \
     "Restarting Delayed Target" "Restarted Delayed Target"

@@ -140,9 +140,11 @@ std::vector<HWND> Boxes(const char* title) {
 std::string RowText(HWND list, int row) {
     const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR) return {};
-    std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+    // Room to spare: the row may grow (to "Restarting ...") between the two
+    // messages, and the answer is copied in at the length it has by then.
+    std::wstring wide(static_cast<size_t>(length) + 1 + 1024, L'\0');
     const LRESULT got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&wide[0]));
-    if (got == LB_ERR || got <= 0) return {};
+    if (got == LB_ERR || got <= 0 || static_cast<size_t>(got) >= wide.size()) return {};
     const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), &text[0], size, nullptr, nullptr);

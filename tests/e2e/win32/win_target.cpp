@@ -2,14 +2,15 @@
 //
 //   win_target --title CAPTION | --title-file FILE
 //              [--delay MS | --never] [--exit] [--close-after MS] [--starts FILE]
-//              [--count N]
+//              [--count N] [--rename-after MS]
 //
 // Appends "start <pid>" to FILE at every start (so a test can count starts
 // and end the process), then opens a top-level window titled CAPTION after
 // MS milliseconds, or never, and appends "shown <ms since 1970>" once it
 // exists (created; shown just after). --exit ends it at once; --close-after closes it that long after
 // its start. Its window closes as any window does. --count opens N windows
-// instead, titled CAPTION followed by 1 to N.
+// instead, titled CAPTION followed by 1 to N. --rename-after opens the
+// window as "CAPTION (loading)" and gives it CAPTION that much later.
 // --title-file takes the caption from a file, as its bytes in the system
 // code page, which a command line given through Wine would convert.
 #define WIN32_LEAN_AND_MEAN
@@ -27,8 +28,9 @@ namespace {
 
 std::string title = "win_target";
 const char* starts = nullptr;
-long count = 0;
-UINT_PTR openTimer = 0, closeTimer = 0;
+long count = 0, renameAfter = -1;
+HWND renamed = nullptr;
+UINT_PTR openTimer = 0, closeTimer = 0, renameTimer = 0;
 
 void Record(const char* what, unsigned long long value) {
     if (!starts) return;
@@ -46,6 +48,8 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
+
 HWND CreateTargetWindow(const std::string& caption) {
     return CreateWindowExA(0, "WinTarget", caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320,
                            120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -53,7 +57,7 @@ HWND CreateTargetWindow(const std::string& caption) {
 
 void OpenWindows() {
     std::vector<HWND> windows;
-    if (count <= 0) windows.push_back(CreateTargetWindow(title));
+    if (count <= 0) windows.push_back(CreateTargetWindow(renameAfter >= 0 ? title + " (loading)" : title));
     for (long k = 1; k <= count; ++k) windows.push_back(CreateTargetWindow(title + std::to_string(k)));
     // A lookup finds a window from its creation on, shown or not.
     FILETIME now;
@@ -62,12 +66,17 @@ void OpenWindows() {
     Record("shown", (ticks - 116444736000000000ull) / 10000);  // 100 ns since 1601 -> ms since 1970
     // SW_SHOWDEFAULT takes the show state that the starter asked for.
     for (HWND window : windows) ShowWindow(window, SW_SHOWDEFAULT);
+    if (renameAfter >= 0) {
+        renamed = windows.front();
+        renameTimer = SetTimer(nullptr, 0, static_cast<UINT>(renameAfter), OnTimer);
+    }
 }
 
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     if (id == openTimer) OpenWindows();
     if (id == closeTimer) PostQuitMessage(0);
+    if (id == renameTimer) SetWindowTextA(renamed, title.c_str());
 }
 
 }  // namespace
@@ -87,6 +96,7 @@ int main(int argc, char** argv) {
         else if (arg == "--close-after" && more) closeAfter = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--starts" && more) starts = argv[++i];
         else if (arg == "--count" && more) count = std::strtol(argv[++i], nullptr, 10);
+        else if (arg == "--rename-after" && more) renameAfter = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--never") never = true;
         else if (arg == "--exit") exitAtOnce = true;
         else {
