@@ -45,8 +45,9 @@ escaped() {
     printf '%s' "${text//$'\n'/\\n}"
 }
 
+# Longest waits are 60 s; a probe that hangs beyond that fails the test.
 probe() {
-    wine "$BIN/win_probe.exe" "$@" >"$T/probe.out" 2>>"$T/probe.err"
+    timeout 90 wine "$BIN/win_probe.exe" "$@" >"$T/probe.out" 2>>"$T/probe.err"
     local status=$?
     cat "$T/probe.out"
     return $status
