@@ -9,7 +9,7 @@ namespace {
 // However quiet the desktop looks, a missing title is looked up for real at
 // least this often. Not every system reports every change: Wine reports the
 // creation of a window, but neither its renaming nor its showing.
-constexpr ULONGLONG kMissRecheckMs = 250;
+constexpr ULONGLONG kMissRecheckMs = 500;
 
 }  // namespace
 
