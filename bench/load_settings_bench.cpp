@@ -3,24 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "fake_host.h"
+#include "settings_text.h"
 #include "watchlist/load_settings.h"
 
 namespace {
 
-// `lines` lines: a title line and a program line per entry, capped at the
-// 32767 entries that a file may hold.
-std::string Settings(int lines) {
-    std::string file;
-    int titles = 0;
-    for (int i = 0; i < lines; ++i) {
-        if (i % 2 == 0 && titles < 32767) {
-            file += "TITLE=Report Viewer " + std::to_string(++titles) + "\r\n";
-        } else {
-            file += "PROGRAM=C:\\Tools\\viewer.exe /auto /station=" + std::to_string(i) + "\r\n";
-        }
-    }
-    return file;
-}
 
 void LoadSettings(benchmark::State& state, bool titlesOnly) {
     const int lines = static_cast<int>(state.range(0));
@@ -30,7 +17,7 @@ void LoadSettings(benchmark::State& state, bool titlesOnly) {
     if (titlesOnly) {
         for (int i = 1; i <= lines; ++i) file += "TITLE=Window " + std::to_string(i) + "\r\n";
     } else {
-        file = Settings(lines);
+        file = SettingsText(lines);
     }
     host.Settings() = file;
     WatchList entries;

@@ -11,24 +11,11 @@
 #include <string>
 
 #include "fake_host.h"
+#include "settings_text.h"
 #include "watchlist/load_settings.h"
 
 namespace {
 
-// `lines` lines: a title line and a program line per entry, capped at the
-// 32767 entries that a file may hold (as in load_settings_bench).
-std::string Settings(int lines) {
-    std::string file;
-    int titles = 0;
-    for (int i = 0; i < lines; ++i) {
-        if (i % 2 == 0 && titles < 32767) {
-            file += "TITLE=Report Viewer " + std::to_string(++titles) + "\r\n";
-        } else {
-            file += "PROGRAM=C:\\Tools\\viewer.exe /auto /station=" + std::to_string(i) + "\r\n";
-        }
-    }
-    return file;
-}
 
 }  // namespace
 
@@ -38,7 +25,7 @@ int main(int argc, char** argv) {
     for (int lines : {1000, 16000, 32767}) {
         FakeHost host;
         host.recordJournal = false;
-        host.Settings() = Settings(lines);
+        host.Settings() = SettingsText(lines);
         WatchList entries;
         long loads = 0;
         Clock::duration spent{};
