@@ -776,10 +776,10 @@ def run_scenario(scenario, results):
 
 # --- The report --------------------------------------------------------------------
 
-def fmt(value, spec="{:.2f}", unit=""):
+def fmt(value, pattern="{:.2f}", unit=""):
     if value is None:
         return "n/a"
-    return spec.format(value) + unit
+    return pattern.format(value) + unit
 
 
 def cpu_model():

@@ -131,7 +131,7 @@ uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowN
 
 int FakeHost::StartProgram(const std::string& commandLine, int showState) {
     Record("StartProgram " + commandLine + " " + std::to_string(showState));
-    if (failing.count("StartProgram") || unstartable.count(commandLine) || commandLine.empty())
+    if (unstartable.count(commandLine) || commandLine.empty())
         throw HostError(kErrorCannotStart,
                         "Cannot start \"" + commandLine + "\": The system cannot find the file specified.");
     ++startCount;

@@ -74,8 +74,9 @@ TEST(Soak, HundredThousandCyclesOverHundredEntries) {
     EXPECT_EQ(host.startCount * 2 + 2, expectedLines);
     EXPECT_TRUE(host.boxes.empty());
     const long residentAtEnd = ResidentKilobytes();
-    if (residentAtWarmUp > 0 && !UnderSanitizer())
+    if (residentAtWarmUp > 0 && !UnderSanitizer()) {
         EXPECT_LT(residentAtEnd - residentAtWarmUp, 1024) << "kB grown after warm-up";
+    }
 }
 
 }  // namespace

@@ -10,14 +10,17 @@ template <typename Handler>
 void EventDelivery::Run(Handler handler) {
     try {
         handler();
+        return;
     } catch (const HostError& error) {
-        host_.ShowMessage(UncaughtErrorPrompt(error), Host::kStyleError, "Tolvane");
-        host_.EndProgram();
+        EndWith(error);
     } catch (const std::bad_alloc&) {
-        host_.ShowMessage(UncaughtErrorPrompt(HostError(kErrorOutOfMemory, "Out of memory")),
-                          Host::kStyleError, "Tolvane");
-        host_.EndProgram();
+        EndWith(HostError(kErrorOutOfMemory, "Out of memory"));
     }
+}
+
+void EventDelivery::EndWith(const HostError& error) {
+    host_.ShowMessage(UncaughtErrorPrompt(error), Host::kStyleError, "Tolvane");
+    host_.EndProgram();
 }
 
 void EventDelivery::Load() {

@@ -25,6 +25,8 @@ public:
 private:
     template <typename Handler>
     void Run(Handler handler);
+    // Shows an error that no handler caught, and ends the program.
+    void EndWith(const HostError& error);
 
     Host& host_;
     FormEvents& form_;
