@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/x11_window_list.h"
+#include "platform/x11/x11_window_list.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // tolvane.exe: Form1 on the Windows host.
 #include "app/form1.h"
-#include "host/win32/win32_host.h"
+#include "platform/win32/win32_host.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Win32Host host(instance);

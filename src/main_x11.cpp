@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/form1.h"
-#include "host/x11/x11_host.h"
+#include "platform/x11/x11_host.h"
 
 int main() {
     try {

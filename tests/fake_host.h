@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/event_delivery.h"
+#include "runtime/event_delivery.h"
 #include "host/host.h"
 
 // Thrown by EndProgram, so that a test can watch the program end.

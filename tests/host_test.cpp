@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
-#include "host/event_delivery.h"
-#include "host/text_files.h"
+#include "runtime/event_delivery.h"
+#include "runtime/text_files.h"
 
 namespace {
 

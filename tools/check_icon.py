@@ -4,7 +4,7 @@
     python3 tools/check_icon.py [ROOT]
 
 ROOT is the source tree (default: the one holding this script).  Parses
-src/host/win32/tolvane.ico on its own terms: three images, 32x32 in 2
+src/platform/win32/tolvane.ico on its own terms: three images, 32x32 in 2
 colours, 32x32 in 16 and 16x16 in 16, with directory entries, bitmap
 headers, palettes and sizes that agree.  Then checks that the X11 header and
 the launcher PNG carry the same pixels as the 16-colour 32x32 image, and
@@ -21,8 +21,8 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_icon  # noqa: E402
 
-ICO = "src/host/win32/tolvane.ico"
-HEADER = "src/host/x11/tolvane_icon.h"
+ICO = "src/platform/win32/tolvane.ico"
+HEADER = "src/platform/x11/tolvane_icon.h"
 PNG = "packaging/tolvane.png"
 
 # (width, height, colours, bits per pixel), in directory order.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws Tolvane's icon and writes it in the three forms the builds use.
 
-    src/host/win32/tolvane.ico     32x32 2 colours, 32x32 16 colours, 16x16 16 colours
-    src/host/x11/tolvane_icon.h    the 32x32 16-colour picture as RGBA for FLTK
+    src/platform/win32/tolvane.ico     32x32 2 colours, 32x32 16 colours, 16x16 16 colours
+    src/platform/x11/tolvane_icon.h    the 32x32 16-colour picture as RGBA for FLTK
     packaging/tolvane.png          the same 32x32 picture for the desktop launcher
 
 The picture is a small application window: dark outline, navy title bar with
@@ -144,7 +144,7 @@ def make_header():
         "// script and run it again.",
         "//",
         "// Tolvane's 32x32 icon as RGBA, row-major, top row first; the same",
-        "// picture as the 16-colour 32x32 image of src/host/win32/tolvane.ico.",
+        "// picture as the 16-colour 32x32 image of src/platform/win32/tolvane.ico.",
         "#pragma once",
         "",
         "constexpr int tolvane_icon_size = %d;" % size,
@@ -178,8 +178,8 @@ def make_png():
 
 # Relative to the source tree's root.
 OUTPUTS = {
-    "src/host/win32/tolvane.ico": make_ico,
-    "src/host/x11/tolvane_icon.h": make_header,
+    "src/platform/win32/tolvane.ico": make_ico,
+    "src/platform/x11/tolvane_icon.h": make_header,
     "packaging/tolvane.png": make_png,
 }
 

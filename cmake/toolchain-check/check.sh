@@ -61,11 +61,11 @@ try_toolchain clang-mingw
 # Resource script as rc.exe reads it; the generated headers come from the
 # cross preset's build of the packages.
 echo "== rc"
-generated=$root/build/pkg-windows/src/host/win32
+generated=$root/build/pkg-windows/src/platform/win32
 if [ ! -f "$generated/tolvane_version.h" ]; then
   echo "   skipped: configure build/pkg-windows first (scripts/package)"
-elif llvm-rc-14 /nologo /I "$generated" /I src/host/win32 /I /usr/x86_64-w64-mingw32/include \
-    /FO "$work/tolvane.res" src/host/win32/tolvane.rc >"$work/rc.log" 2>&1; then
+elif llvm-rc-14 /nologo /I "$generated" /I src/platform/win32 /I /usr/x86_64-w64-mingw32/include \
+    /FO "$work/tolvane.res" src/platform/win32/tolvane.rc >"$work/rc.log" 2>&1; then
   echo "   tolvane.rc compiles with llvm-rc ($(stat -c %s "$work/tolvane.res") bytes)"
 else
   echo "   tolvane.rc FAILED with llvm-rc:"; sed 's/^/   /' "$work/rc.log"; status=1

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "host/host_error.h"
-#include "host/text_files.h"
+#include "runtime/text_files.h"
 
 struct LocalTime {
     int year = 0, month = 0, day = 0;

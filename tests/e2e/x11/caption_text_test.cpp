@@ -3,8 +3,8 @@
 
 #include <clocale>
 
-#include "host/x11/caption_text.h"
-#include "host/x11/display_dpi.h"
+#include "platform/x11/caption_text.h"
+#include "platform/x11/display_dpi.h"
 
 namespace {
 

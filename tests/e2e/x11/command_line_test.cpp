@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/x11/command_line.h"
+#include "platform/x11/command_line.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/host_error.h"
-#include "host/x11/posix_file.h"
+#include "platform/x11/posix_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host/host_error.h"
-#include "host/x11/process_start.h"
+#include "platform/x11/process_start.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "host/x11/form_window.h"
-#include "host/x11/x11_host.h"
+#include "platform/x11/form_window.h"
+#include "platform/x11/x11_host.h"
 
 namespace {
 

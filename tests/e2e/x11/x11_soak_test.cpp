@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "host/x11/x11_host.h"
+#include "platform/x11/x11_host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/event_delivery.h"
+#include "runtime/event_delivery.h"
 #include "host/host.h"
 
 class FormWindow;

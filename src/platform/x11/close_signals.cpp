@@ -1,4 +1,4 @@
-#include "host/x11/close_signals.h"
+#include "platform/x11/close_signals.h"
 
 #include <errno.h>
 #include <fcntl.h>

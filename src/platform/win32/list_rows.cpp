@@ -1,5 +1,5 @@
 // List1's rows.
-#include "host/win32/win32_host.h"
+#include "platform/win32/win32_host.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "host/event_delivery.h"
+#include "runtime/event_delivery.h"
 #include "host/host.h"
 
 class Win32Host : public Host {
@@ -30,7 +30,7 @@ public:
     // though a normal run ends inside the unload handler instead.
     int Run(FormEvents& form);
 
-    // --- The desktop (processes.cpp) ---
+    // --- The desktop (window_lookup.cpp, process_start.cpp) ---
     // ::FindWindowA, except that a title just found missing is, for a short
     // while and as long as no window has been created, destroyed, shown,
     // hidden or renamed, missing still without asking again (see there).

@@ -1,4 +1,4 @@
-#include "host/x11/command_line.h"
+#include "platform/x11/command_line.h"
 
 #include "host/host_error.h"
 

@@ -1,11 +1,11 @@
-#include "host/x11/form_window.h"
+#include "platform/x11/form_window.h"
 
 #include <FL/Fl_RGB_Image.H>
 
 #include <cmath>
 
-#include "app/form1.h"
-#include "host/x11/tolvane_icon.h"
+#include "app/layout.h"
+#include "platform/x11/tolvane_icon.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/x11/display_dpi.h"
+#include "platform/x11/display_dpi.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "host/x11/posix_file.h"
+#include "platform/x11/posix_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "host/host_error.h"
-#include "host/x11/system_error.h"
+#include "platform/x11/system_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/x11/x11_window_list.h"
+#include "platform/x11/x11_window_list.h"
 
 #include <fcntl.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "host/host_error.h"
-#include "host/x11/caption_text.h"
+#include "platform/x11/caption_text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <new>
 
-#include "app/form1.h"
-#include "host/win32/system_error.h"
-#include "host/win32/win32_host.h"
+#include "app/layout.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/win32_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/x11/x11_host.h"
+#include "platform/x11/x11_host.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
@@ -12,14 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/form1.h"
-#include "host/x11/close_signals.h"
-#include "host/x11/form_window.h"
-#include "host/x11/posix_file.h"
-#include "host/x11/process_start.h"
-#include "host/x11/system_error.h"
-#include "host/x11/x11_display.h"
-#include "host/x11/x11_window_list.h"
+#include "app/layout.h"
+#include "platform/x11/close_signals.h"
+#include "platform/x11/form_window.h"
+#include "platform/x11/posix_file.h"
+#include "platform/x11/process_start.h"
+#include "platform/x11/system_error.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_window_list.h"
 
 namespace {
 

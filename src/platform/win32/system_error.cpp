@@ -1,4 +1,4 @@
-#include "host/win32/system_error.h"
+#include "platform/win32/system_error.h"
 
 std::string SystemErrorText(DWORD code) {
     char* text = nullptr;

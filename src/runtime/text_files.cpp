@@ -1,4 +1,4 @@
-#include "host/text_files.h"
+#include "runtime/text_files.h"
 
 #include "host/host.h"
 

@@ -1,4 +1,4 @@
-#include "host/x11/system_error.h"
+#include "platform/x11/system_error.h"
 
 #include <locale.h>
 #include <string.h>

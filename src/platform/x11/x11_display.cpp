@@ -1,4 +1,4 @@
-#include "host/x11/x11_display.h"
+#include "platform/x11/x11_display.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "host/host_error.h"
-#include "host/x11/display_dpi.h"
+#include "platform/x11/display_dpi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/x11/process_start.h"
+#include "platform/x11/process_start.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/x11/command_line.h"
-#include "host/x11/system_error.h"
+#include "platform/x11/command_line.h"
+#include "platform/x11/system_error.h"
 
 extern char** environ;
 

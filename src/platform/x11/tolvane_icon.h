@@ -2,7 +2,7 @@
 // script and run it again.
 //
 // Tolvane's 32x32 icon as RGBA, row-major, top row first; the same
-// picture as the 16-colour 32x32 image of src/host/win32/tolvane.ico.
+// picture as the 16-colour 32x32 image of src/platform/win32/tolvane.ico.
 #pragma once
 
 constexpr int tolvane_icon_size = 32;

@@ -1,6 +1,6 @@
 // Files, the executable's directory and the clock.
-#include "host/win32/system_error.h"
-#include "host/win32/win32_host.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/win32_host.h"
 
 namespace {
 

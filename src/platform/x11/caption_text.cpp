@@ -1,4 +1,4 @@
-#include "host/x11/caption_text.h"
+#include "platform/x11/caption_text.h"
 
 #include <locale.h>
 #include <wctype.h>

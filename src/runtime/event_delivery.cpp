@@ -1,4 +1,4 @@
-#include "host/event_delivery.h"
+#include "runtime/event_delivery.h"
 
 #include <new>
 
