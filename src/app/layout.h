@@ -17,7 +17,9 @@ constexpr const char* kLabel1Text = "Monitoring...";
 constexpr const char* kLabel1Font = "MS Sans Serif";
 constexpr double kLabel1FontPoints = 9.75;
 constexpr int kLabel1FontWeight = 700;
-constexpr int kTimer1Interval = 10000;
+// Timer1's period in ms: 10,000 as shipped (app/timer1_interval.cpp); a
+// test build links a shorter one of its own.
+extern const int kTimer1Interval;
 
 // Twips to pixels at `dpi`, rounded to the nearest pixel.
 constexpr int ToPixels(int twips, int dpi) { return (twips * dpi + 720) / 1440; }

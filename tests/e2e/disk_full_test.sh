@@ -58,7 +58,7 @@ INI
   local filled
   filled=$(now_ms)
 
-  box_wait 40 || fail "no box 40 s after the disk was filled (stderr: $(cat "$WORK/tolvane-$room.err"))"
+  box_wait "$(tick_seconds 2)" || fail "no box $(tick_seconds 2) s after the disk was filled (stderr: $(cat "$WORK/tolvane-$room.err"))"
   note "box $(( $(now_ms) - filled )) ms after the disk was filled"
   [ "$(box_title "tolvane-$room")" = Tolvane ] || fail "box title: [$(box_title "tolvane-$room")]"
   local expected text

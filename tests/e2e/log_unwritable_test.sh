@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The log becomes unwritable while the program runs: after "Loaded
-# Settings", Tolvane.log is moved away and a folder takes its name. A
-# watched window is missing, so the first tick logs: the "Error_Log : " box
+# Settings", Tolvane.log is moved away and a folder takes its name. Then
+# the watched window closes, so the next tick logs: the "Error_Log : " box
 # shows, titled "Tolvane", the program waits under it and ends when it is
 # dismissed, without starting the program of the entry. The moved-away file
 # holds exactly the lines written before, whole.
@@ -10,6 +10,8 @@ source "$(dirname "$0")/lib.sh"
 fault_setup
 
 title="Fault Missing Window"
+start_target "$title" "$WORK/present.starts"
+poll 60 has_window_titled "$title" || fail "the watched window did not open"
 make_app <<INI
 TITLE=$title
 PROGRAM=$(watched_command "$title" "$WORK/missing.starts")
@@ -22,10 +24,10 @@ mv "$APP/Tolvane.log" "$WORK/before.log"
 mkdir "$APP/Tolvane.log"
 swapped=$(now_ms)
 [ "$(messages "$WORK/before.log")" = $'Started\nLoaded Settings' ] ||
-  fail "the first tick came before the log was swapped: $(messages "$WORK/before.log")"
+  fail "a tick logged before the log was swapped: $(messages "$WORK/before.log")"
+end_target "$(starts_pids "$WORK/present.starts")"
 
-# The first tick falls due 10 s after the window was created.
-box_wait 40 || fail "no box 40 s after the log was swapped (stderr: $(cat "$WORK/tolvane.err"))"
+box_wait "$(tick_seconds 2)" || fail "no box $(tick_seconds 2) s after the window closed (stderr: $(cat "$WORK/tolvane.err"))"
 note "box $(( $(now_ms) - swapped )) ms after the swap"
 [ "$(box_title)" = Tolvane ] || fail "box title: [$(box_title)]"
 expected="Error_Log : Cannot open $(path_for_app "$APP/Tolvane.log") for appending: "

@@ -25,15 +25,13 @@ run_case() {
       sleep 1 ;;
     waiting)
       app_wait_form 30 || fail "no window (stderr: $(cat "$WORK/$name.err"))"
-      poll 40 eval '[ "$(starts "$WORK/never.starts")" -ge 1 ]' || fail "the first tick did not start the program"
+      poll "$(tick_seconds 1)" eval '[ "$(starts "$WORK/never.starts")" -ge 1 ]' || fail "the first tick did not start the program"
       sleep 0.5 ;;
     box)
       poll 30 box_window >/dev/null || fail "no box (stderr: $(cat "$WORK/$name.err"))" ;;
   esac
   local display=$DISPLAY
-  kill "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null
-  XVFB_PID=""
+  stop_xvfb
   local gone
   gone=$(now_ms)
   app_wait_exit "$APP_PID" 10 || fail "$name: still running 10 s after the X server ended (cpu $(cpu_seconds "$APP_PID") s)"

@@ -1,21 +1,14 @@
-# The fault tests' helpers on Linux, over tests/e2e/x11/lib.sh: an Xvfb of
-# the test's own, the real tolvane, x11_target as the watched program.
+# The end-to-end helpers on Linux: the real tolvane in the test's Xvfb,
+# x11_target as the watched program, fault_x11_probe, x11_probe and
+# xdotool to read and drive the desktop.
 #   source platform_linux.sh BUILD_DIR      (through lib.sh)
-source "$FAULTS/../e2e/x11/lib.sh"
-BUILD_ARG=$1
+BUILD=$(cd "$1" && pwd)
 EXE=tolvane
+APP_SOURCE=$BUILD/tolvane_quick
+E2E_SLACK=5  # seconds to spare in a wait for ticks
 
-# fault_setup [WM]: the test's folder, display and window manager.
-fault_setup() {
-  e2e_setup "$BUILD_ARG" "fault_$TEST_NAME" "${1:-none}"
-  APP=$WORK/app
-  trap fault_cleanup EXIT
-}
-
-platform_teardown() {
-  (exit "$1")
-  e2e_cleanup
-}
+platform_setup() { start_wm "$WM"; }
+platform_teardown() { :; }
 
 # The path of a file as Tolvane itself names it.
 path_for_app() { printf '%s' "$1"; }
@@ -28,6 +21,15 @@ watched_command() {
   printf '%s --title "%s" --log %s' "$BUILD/x11_target" "$title" "$starts"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
+}
+
+# start_target TITLE STARTS_FILE [TARGET_ARGS...]: a target that the test
+# starts itself.
+start_target() {
+  local title=$1 starts=$2
+  shift 2
+  "$BUILD/x11_target" --title "$title" --log "$starts" "$@" >>"$WORK/targets.out" 2>&1 &
+  track $!
 }
 
 starts_pids() { [ -f "$1" ] && awk '$1 == "started" {print $2}' "$1"; }
@@ -55,6 +57,9 @@ app_start() {
 # the first window that vanishes while it walks the tree.
 form_windows() { "$BUILD/fault_x11_probe" forms 2>/dev/null; }
 box_window() { "$BUILD/fault_x11_probe" boxes 2>/dev/null | head -n 1; }
+# Tolvane's windows, shown or not: under a box of the load, 1 (the box) as
+# long as the main window has never been shown.
+app_window_count() { xdotool search --classname '^tolvane$' 2>/dev/null | wc -l; }
 
 # app_wait_form SECONDS [COUNT]: until COUNT main windows (default 1) show.
 app_wait_form() { poll "$1" eval '[ "$(form_windows | wc -l)" -ge '"${2:-1}"' ]'; }
@@ -67,7 +72,14 @@ box_line() { grep -a '^Tolvane: ' "$WORK/${1:-tolvane}.err" | tail -n 1; }
 box_title() { box_line "$@" | sed 's/^Tolvane: \([^:]*\): .*/\1/'; }
 box_text() { box_line "$@" | sed 's/^Tolvane: [^:]*: //'; }
 
-box_dismiss() { dismiss_box "$(box_window)"; }
+# Presses Return in the box, as the user dismisses it.
+box_dismiss() {
+  local box
+  box=$(box_window)
+  [ -n "$box" ] || return 1
+  xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box" 2>/dev/null
+  xdotool key --clearmodifiers Return
+}
 
 # Asks every main window to close, as a window manager's close button does.
 forms_close() {
@@ -81,3 +93,20 @@ forms_close() {
 # forms_ping SECONDS: pings the main window through its event loop for
 # SECONDS; prints "pings=N answered=A max_ms=M slow=S".
 forms_ping() { "$BUILD/fault_x11_probe" ping "$(form_windows | head -n 1)" "$1" 200; }
+
+# A window titled exactly TITLE, shown or not.
+window_titled() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+has_window_titled() { [ -n "$(window_titled "$1")" ]; }
+# Closes the window titled TITLE, as a window manager's close button does.
+window_close() { "$BUILD/x11_probe" close "$(window_titled "$1")"; }
+
+# The children of PID that have ended and were never reaped.
+zombie_children() {
+  local stat
+  for stat in /proc/[0-9]*/stat; do
+    awk -v parent="$1" '$4 == parent && $3 == "Z" {print $1}' "$stat" 2>/dev/null
+  done
+}
+
+# target_alive PID: a process that Tolvane started still runs.
+target_alive() { alive "$1"; }

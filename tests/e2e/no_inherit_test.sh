@@ -7,7 +7,8 @@
 # started with inheritance on, does show the marker, so the check can see
 # a leak. Then the child that Tolvane's first tick starts:
 #   Linux: /proc/<child>/fd holds 0, 1 and 2 only; 0 is /dev/null; 1 and 2
-#     are Tolvane's own standard output and error.
+#     are Tolvane's own standard output and error; it runs in a session of
+#     its own, Tolvane its parent.
 #   Windows: no handle of the child names the marker, the log or the
 #     settings, and none but its standard handles is marked inheritable.
 #   no_inherit_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
@@ -37,7 +38,7 @@ INI
   FAULT_MARKER=$marker app_start
   app_wait_form 30 || fail "no window (stderr: $(cat "$WORK/tolvane.err"))"
   [ "$(readlink "/proc/$APP_PID/fd/5")" = "$marker" ] || fail "Tolvane does not hold the marker: $(fd_list "$APP_PID")"
-  poll 40 eval '[ "$(starts "$WORK/child.starts")" -eq 1 ]' || fail "the first tick did not start the child"
+  poll "$(tick_seconds 1)" eval '[ "$(starts "$WORK/child.starts")" -eq 1 ]' || fail "the first tick did not start the child"
   pid=$(starts_pids "$WORK/child.starts")
   poll 5 eval '[ "$(readlink /proc/'"$pid"'/exe)" = "$(readlink -f /bin/sleep)" ]' || fail "the child did not become sleep"
   note "Tolvane holds: $(for fd in $(fd_list "$APP_PID"); do printf '%s=%s ' "$fd" "$(readlink "/proc/$APP_PID/fd/$fd")"; done)"
@@ -46,6 +47,10 @@ INI
   [ "$(readlink "/proc/$pid/fd/0")" = /dev/null ] || fail "the child's stdin is $(readlink "/proc/$pid/fd/0")"
   [ "$(readlink "/proc/$pid/fd/1")" = "$(readlink "/proc/$APP_PID/fd/1")" ] || fail "the child's stdout is not Tolvane's"
   [ "$(readlink "/proc/$pid/fd/2")" = "$(readlink "/proc/$APP_PID/fd/2")" ] || fail "the child's stderr is not Tolvane's"
+  # In a session of its own, Tolvane its parent.
+  read -r _ _ _ ppid _ sid _ <"/proc/$pid/stat"
+  [ "$ppid" = "$APP_PID" ] || fail "the child's parent is $ppid, not Tolvane ($APP_PID)"
+  [ "$sid" = "$pid" ] || fail "the child's session is $sid, not its own"
 else
   child_exe=$(winpath "$BUILD/fault_win_child.exe")
   # report_pid REPORT: the child's Windows pid, also kept for the cleanup.

@@ -7,8 +7,8 @@
 # starts), so each line tells which copy wrote it. After the first tick of
 # both, both are closed. Every line is whole ("hh:mm.ss -> message" CR LF,
 # no stray CR or LF), each copy's lines are all there, once, in its order,
-# and the log holds 2 + 10,000 + 1 lines per copy (plus what a second
-# cycle wrote before the close, when a cycle outlasts the tick).
+# and the log holds 2 + 10,000 + 1 lines per copy (plus what later cycles
+# wrote before the close, when a cycle outlasts the tick).
 #   two_copies_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 fault_setup
@@ -52,10 +52,10 @@ for message in Started "Loaded Settings" Stopped; do
 done
 
 # Each copy's own lines in its own order: for every entry "Restarting",
-# then "Restart failed" with the reason; nothing else, nothing twice. A
-# cycle that takes longer than the 10 s of Timer1 (as under Wine) is
-# followed at once by the held tick's cycle, which the close then cuts
-# short: its first lines may follow, in the same order.
+# then "Restart failed" with the reason; nothing else, nothing twice in a
+# cycle. A cycle that takes longer than a period of Timer1 is followed at
+# once by the held tick's cycle, which the close may cut short: more
+# cycles' lines may follow, in the same order.
 own_lines=0
 for copy in A B; do
   lines=$(messages | awk -v copy="$copy" -v n=$entries '
@@ -70,8 +70,8 @@ for copy in A B; do
       }
     }
     END { print i + 0 }') || fail "the lines of copy $copy are not all there in order: $lines"
-  [ "$lines" -ge $(( 2 * entries )) ] && [ "$lines" -lt $(( 4 * entries )) ] || fail "copy $copy: $lines lines of its entries"
-  [ "$lines" -eq $(( 2 * entries )) ] || note "copy $copy: $(( lines - 2 * entries )) lines of a second cycle before the close"
+  [ "$lines" -ge $(( 2 * entries )) ] || fail "copy $copy: $lines lines of its entries"
+  [ "$lines" -eq $(( 2 * entries )) ] || note "copy $copy: $(( lines - 2 * entries )) lines of later cycles before the close"
   own_lines=$(( own_lines + lines ))
 done
 [ "$(wc -l <"$log")" -eq $(( 6 + own_lines )) ] || fail "$(wc -l <"$log") lines, not 2 x 3 + $own_lines"

@@ -4,8 +4,10 @@
 #   with_xvfb.sh BUILD_DIR NAME WM PROGRAM [ARGS...]
 # The program finds the build folder, its work folder and the manager's
 # name in TOLVANE_TEST_BUILD, TOLVANE_TEST_WORK and TOLVANE_TEST_WM.
-source "$(dirname "$0")/lib.sh"
-e2e_setup "$1" "$2" "$3"
+E2E_NAME=$2
+E2E_WM=$3
+source "$(dirname "$0")/lib.sh" linux "$1"
+fault_setup
 shift 3
 TOLVANE_TEST_BUILD=$BUILD TOLVANE_TEST_WORK=$WORK TOLVANE_TEST_WM=$WM "$@" &
 pid=$!

@@ -1,0 +1,132 @@
+# The end-to-end helpers for tolvane.exe under Wine: a copy of the run's
+# prefix (wine_prefix.sh made it in STATE/prefix) with a Wine server of the
+# test's own on the test's Xvfb, win_target.exe as the watched program,
+# win_probe.exe and fault_win_probe.exe to read and drive the desktop.
+#   source platform_windows.sh BUILD_DIR STATE_DIR      (through lib.sh)
+BUILD=$(cd "$1" && pwd)
+STATE=$(cd "$2" && pwd)
+EXE=tolvane.exe
+APP_SOURCE=$BUILD/tolvane_quick.exe
+E2E_SLACK=20  # seconds to spare in a wait for ticks: Wine is slow to start things
+
+# The prefix in links to the run's one, with registry files of its own
+# (Wine's server replaces them whole when it saves them); its server
+# persistent, with its output in a file (it outlives every wine command and
+# would hold their pipes).
+platform_setup() {
+  [ -f "$STATE/prefix/system.reg" ] || fail "no Wine prefix in $STATE (wine_prefix.sh makes it)"
+  export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEARCH=win64
+  # No installers for .NET and HTML support, no desktop menu entries.
+  export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+  cp -al "$STATE/prefix" "$WINEPREFIX" || fail "cannot copy the Wine prefix"
+  local file
+  for file in "$STATE"/prefix/*.reg "$STATE/prefix/.update-timestamp"; do
+    cp --remove-destination "$file" "$WINEPREFIX/" || fail "cannot copy $file"
+  done
+  wineserver -p >"$WORK/wineserver.log" 2>&1 || fail "the Wine server did not start"
+  WINE_STARTED=1
+}
+
+# Whatever still runs in the prefix ends with its server.
+platform_teardown() {
+  [ -n "${WINE_STARTED:-}" ] || return 0
+  wineserver -k >/dev/null 2>&1
+  timeout 30 wineserver -w >/dev/null 2>&1
+}
+
+# The Windows name of a Linux path (Wine's drive Z: is /).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+path_for_app() { winpath "$1"; }
+
+# watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
+# starts a target showing a window titled TITLE and recording its starts.
+watched_command() {
+  local title=$1 starts=$2
+  shift 2
+  printf '"%s" --title "%s" --starts "%s"' "$(winpath "$BUILD/win_target.exe")" "$title" "$(winpath "$starts")"
+  [ $# -gt 0 ] && printf ' %s' "$*"
+  return 0
+}
+
+# start_target TITLE STARTS_FILE [TARGET_ARGS...]: a target that the test
+# starts itself.
+start_target() {
+  local title=$1 starts=$2
+  shift 2
+  wine "$BUILD/win_target.exe" --title "$title" --starts "$(winpath "$starts")" "$@" >>"$WORK/targets.out" 2>&1 &
+  track $!
+}
+
+# The Windows process ids that a --starts file recorded, one per start.
+starts_pids() { [ -f "$1" ] && sed -n 's/^start \([0-9]*\)\r$/\1/p' "$1"; }
+
+end_target() { wine "$BUILD/win_probe.exe" kill "$1" >/dev/null 2>&1; }
+
+# app_start [LABEL]: tolvane.exe from $APP, Wine's output in $WORK/LABEL.out
+# and .err. With FAULT_MARKER set, a launcher starts it holding an
+# inheritable handle of that file, with inheritance on; the launcher's
+# pid stands for Tolvane's, and Tolvane's own Windows pid goes into a
+# .starts file so that the cleanup ends it.
+app_start() {
+  local label=${1:-tolvane}
+  if [ -n "${FAULT_MARKER:-}" ]; then
+    (cd "$APP" && exec wine "$BUILD/fault_win_probe.exe" launch "$(winpath "$FAULT_MARKER")" \
+      "$(winpath "$APP/$EXE")" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
+    APP_PID=$!
+    APP_PIDS+=("$APP_PID")
+    poll 60 grep -qs '^marker=' "$WORK/$label.out" || fail "the launcher did not start Tolvane: $(cat "$WORK/$label.err")"
+    sed -n 's/.* pid=\([0-9]*\).*/start \1\r/p' "$WORK/$label.out" >"$WORK/$label-launched.starts"
+  else
+    (cd "$APP" && exec wine "./$EXE" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
+    APP_PID=$!
+    APP_PIDS+=("$APP_PID")
+  fi
+}
+
+# probe ARGS...: win_probe.exe's reading, "key=value" lines. Its longest
+# waits are 60 s; a probe that hangs beyond that fails the test.
+probe() {
+  timeout 90 wine "$BUILD/win_probe.exe" "$@" >"$WORK/probe.out" 2>>"$WORK/probe.err"
+  local status=$?
+  cat "$WORK/probe.out"
+  return $status
+}
+# value KEY READING: the value of one "key=value" line of a reading.
+value() { sed -n "s/^$1=//p" <<<"$2" | head -n 1; }
+# Text as win_probe prints it: backslash, CR and LF escaped.
+escaped() {
+  local text=${1//\\/\\\\}
+  text=${text//$'\r'/\\r}
+  printf '%s' "${text//$'\n'/\\n}"
+}
+# wait_probe SECONDS CONDITION...: see win_probe's wait.
+wait_probe() {
+  local seconds=$1
+  shift
+  probe wait "$seconds" "$@" >/dev/null || fail "waited $seconds s in vain for: $*"
+}
+
+form_count() { value forms "$(probe form 2>/dev/null)"; }
+
+# app_wait_form SECONDS [COUNT]: until COUNT forms (default 1) exist and
+# the first one shows.
+app_wait_form() {
+  poll "$1" eval '[ "$(form_count)" -ge '"${2:-1}"' ] && probe wait 0 visible >/dev/null 2>&1'
+}
+
+box_wait() { probe wait "$1" box >/dev/null 2>&1; }
+box_title() { printf '%b' "$(value box0_title "$(probe boxes)")"; }
+box_text() { printf '%b' "$(value box0_text "$(probe boxes)")"; }
+box_dismiss() { probe ok >/dev/null; }
+
+forms_close() { wine "$BUILD/fault_win_probe.exe" close-all >/dev/null 2>>"$WORK/probe.err"; }
+
+# forms_ping SECONDS: pings every form through its message loop for
+# SECONDS; prints "pings=N answered=A max_ms=M slow=S forms=F".
+forms_ping() { wine "$BUILD/fault_win_probe.exe" ping "$1" 200 2>>"$WORK/probe.err"; }
+
+has_window_titled() { probe wait 0 window "$1" >/dev/null 2>&1; }
+window_close() { probe close-window "$1" >/dev/null; }
+
+# target_alive PID: a process that Tolvane started (a Windows pid) still runs.
+target_alive() { probe alive "$1" >/dev/null; }

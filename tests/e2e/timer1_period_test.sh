@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The shipped program's Timer1: the first tick, and with it the first
+# cycle, comes about 10 s after the start (the other tests run a build
+# whose Timer1 ticks sooner).
+#   timer1_period_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
+source "$(dirname "$0")/lib.sh"
+fault_setup
+use_shipped_program
+
+make_app <<INI
+TITLE=Timer Target
+PROGRAM=$(watched_command "Timer Target" "$WORK/timer.starts")
+INI
+app_start
+poll 40 log_has "Restarted Timer Target" || fail "no restart 40 s after the start: $(messages)"
+first_tick=$(log_seconds_between "Started" "Restarting Timer Target")
+note "first tick $first_tick s after the start"
+[ "$first_tick" -ge 9 ] && [ "$first_tick" -le 12 ] || fail "the first tick came $first_tick s after the start, not about 10 s"
+forms_close || fail "could not close the window"
+app_wait_exit "$APP_PID" 30 || fail "still running 30 s after the close"
+expect_log "Started" "Loaded Settings" "Restarting Timer Target" "Restarted Timer Target" "Stopped"
