@@ -10,29 +10,21 @@ APP_SOURCE=$BUILD/tolvane_quick.exe
 E2E_SLACK=20  # seconds to spare in a wait for ticks: Wine is slow to start things
 
 # The prefix in links to the run's one, with registry files of its own
-# (Wine's server replaces them whole when it saves them); its server
-# persistent, with its output in a file (it outlives every wine command and
-# would hold their pipes).
+# (Wine's server replaces them whole when it saves them), and its server.
 platform_setup() {
   [ -f "$STATE/prefix/system.reg" ] || fail "no Wine prefix in $STATE (wine_prefix.sh makes it)"
-  export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEARCH=win64
-  # No installers for .NET and HTML support, no desktop menu entries.
-  export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+  wine_env "$WORK/prefix"
   cp -al "$STATE/prefix" "$WINEPREFIX" || fail "cannot copy the Wine prefix"
   local file
   for file in "$STATE"/prefix/*.reg "$STATE/prefix/.update-timestamp"; do
     cp --remove-destination "$file" "$WINEPREFIX/" || fail "cannot copy $file"
   done
-  wineserver -p >"$WORK/wineserver.log" 2>&1 || fail "the Wine server did not start"
+  start_wineserver
   WINE_STARTED=1
 }
 
 # Whatever still runs in the prefix ends with its server.
-platform_teardown() {
-  [ -n "${WINE_STARTED:-}" ] || return 0
-  wineserver -k >/dev/null 2>&1
-  timeout 30 wineserver -w >/dev/null 2>&1
-}
+platform_teardown() { [ -z "${WINE_STARTED:-}" ] || stop_wineserver; }
 
 # The Windows name of a Linux path (Wine's drive Z: is /).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
