@@ -1,6 +1,6 @@
 // Cost of the window lookup on X11 (X11WindowList), on a desktop of 100
 // top-level windows made here. Run it on a display of its own:
-//   bench/x11_figures.sh   (or: DISPLAY=:N build/linux/x11_lookup_bench)
+//   scripts/bench   (or: DISPLAY=:N build/bench-linux/x11_lookup_bench)
 //
 // Prints wall-clock figures, which include the X server's share of every
 // round trip: the first lookup (the view is built), one lookup and one
