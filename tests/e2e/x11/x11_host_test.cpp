@@ -155,6 +155,15 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     }
 }
 
+// Linux editors save LF line ends; they end lines here like CR LF and CR.
+TEST_F(X11HostTest, ASettingsFileWithLfLineEndsLoadsLineByLine) {
+    WriteSettings("; saved by nano\nTITLE=First\nPROGRAM=first --x\rTITLE=Second\r\n");
+    Form1 form(*host_);
+    ASSERT_TRUE(host_->Program().Start(form));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(form.Entries(1).Program, "first --x");
+}
+
 TEST_F(X11HostTest, RowOperations) {
     host_->CreateForm();
     host_->AppendRow("first");
