@@ -96,7 +96,6 @@ void FakeHost::RunIdle(long long ms) {
 void FakeHost::DeliverDueTick() {
     if (!tickDue_ || !created) return;
     tickDue_ = false;
-    waitsSinceTick_ = 0;
     program_.Tick();
 }
 
@@ -169,7 +168,7 @@ void FakeHost::PumpEvents() {
 void FakeHost::WaitForEvents(int milliseconds) {
     ++waits;
     Record("Wait " + std::to_string(milliseconds));
-    if (++waitsSinceTick_ > stuckAfterWaits)
+    if (waits > stuckAfterWaits)
         throw std::runtime_error("the scripted desktop: a wait of " + std::to_string(stuckAfterWaits) +
                                  " polls that never ends");
     AdvanceClock(milliseconds);

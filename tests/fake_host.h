@@ -75,11 +75,10 @@ public:
     std::vector<Box> boxes;
     std::vector<std::string> rows;
     int pumps = 0, lookups = 0, waits = 0;
-    // A wait that goes on this many polls with no tick delivered in between
-    // is one that never ends: WaitForEvents throws (the runtime shows it as
-    // an uncaught error and ends the program), so that the test fails at
-    // once instead of hanging.
-    int stuckAfterWaits = 100000;
+    // More waits than this are a wait that never ends: WaitForEvents throws
+    // (the runtime shows it as an uncaught error and ends the program), so
+    // that the test fails at once instead of hanging. Long runs raise it.
+    long long stuckAfterWaits = 100000;
     bool created = false, shown = false, ended = false;
     std::vector<std::string> Journal(const std::string& prefix) const;  // entries that start with it
 
@@ -125,6 +124,5 @@ private:
     };
     std::vector<Pending> pending_;
     bool tickDue_ = false;
-    int waitsSinceTick_ = 0;
     Runtime program_;
 };

@@ -220,16 +220,21 @@ TEST_F(RuntimeTest, NoTickIsDeliveredWhileAMessageBoxIsOpen) {
     EXPECT_FALSE(program.MessageBoxOpen());
 
     // A box inside a cycle: its ticks are not delivered after it either.
+    bool boxShown = false;
     form.tick = [&] {
-        if (form.ticks == 1) program.ShowMessage("Error_Log : disk full", 0);
+        if (boxShown) return;
+        boxShown = true;
+        program.ShowMessage("Error_Log : disk full", 0);
     };
+    const int ticksBefore = form.ticks;
     host.RunIdle(10000);
-    EXPECT_EQ(form.ticks, 1);
+    EXPECT_EQ(form.ticks, ticksBefore + 1);
     EXPECT_EQ(openDuringBox, (std::vector<bool>{true, true}));
+    ASSERT_EQ(host.boxes.size(), 2u);
     EXPECT_EQ(host.boxes[1].title, "Tolvane");  // an empty title is the program's
 
     host.RunIdle(10000);  // the timer goes on once the box is gone
-    EXPECT_EQ(form.ticks, 2);
+    EXPECT_EQ(form.ticks, ticksBefore + 2);
 }
 
 }  // namespace
