@@ -57,6 +57,8 @@ total=0
 for k in $(seq $entries); do
   restarting=$(count_message "Restarting Flap $k")
   restarted=$(count_message "Restarted Flap $k")
+  # A program started just before the close may record its start later.
+  poll 10 starts_are "$WORK/flap-$k.starts" "$restarting"
   started_k=$(starts "$WORK/flap-$k.starts")
   [ "$last_restart" = "Restarting Flap $k" ] && cut_short=1 || cut_short=0
   [ "$restarting" -eq "$started_k" ] && [ "$restarted" -eq $(( started_k - cut_short )) ] ||
