@@ -20,6 +20,7 @@
 # TEXT`, naming what was expected and what was found.
 
 E2E=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+FAULTS=$E2E  # the name of this folder in scripts written for tests/faults
 TEST_NAME=${E2E_NAME:-$(basename "$0" _test.sh)}
 PLATFORM=${1:-}
 
