@@ -8,10 +8,16 @@ source tests/e2e/common.sh
 out=$(mktemp -d)
 log=build/run-linux/Tolvane.log
 
-# Processes that still use display :N (Xvfb itself holds its socket).
+# Processes started since this test that still use display :N (Xvfb itself
+# holds its socket); older ones with that DISPLAY are someone else's.
+# (The start time, in ticks since boot, is field 22 of stat: the 20th after
+# the name in parentheses, which may hold spaces.)
+started_at() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{print $20}'; }
+since=$(started_at $$)
 on_display() {
   local n=$1 pid
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    [ "$(started_at "$pid")" -ge "$since" ] 2>/dev/null || continue
     { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=:$n" && echo "$pid"
   done
   [ -e "/tmp/.X11-unix/X$n" ] && echo "socket"
