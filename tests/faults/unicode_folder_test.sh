@@ -14,8 +14,8 @@ rm "$APP/tolvane.ini"
 app_start missing
 box_wait 60 || fail "no box without settings (stderr: $(cat "$WORK/missing.err"))"
 expected="Error_Load_Settings : File not found: $(path_for_app "$APP/tolvane.ini")"
-[ "$(box_title)" = Tolvane ] || fail "box title: [$(box_title)]"
-[ "$(box_text)" = "$expected" ] || fail "box text: expected [$expected], got [$(box_text)]"
+[ "$(box_title missing)" = Tolvane ] || fail "box title: [$(box_title missing)]"
+[ "$(box_text missing)" = "$expected" ] || fail "box text: expected [$expected], got [$(box_text missing)]"
 box_dismiss || fail "could not dismiss the box"
 app_wait_exit "$APP_PID" 20 || fail "still running 20 s after the box was dismissed"
 
