@@ -89,8 +89,8 @@ void Win32Host::CreateForm() {
     RECT frame = {0, 0, layout::ToPixels(layout::kClientWidth, dpi.x),
                   layout::ToPixels(layout::kClientHeight, dpi.y)};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
-    form_ = CreateWindowExW(0, kWindowClass, SeamToWide(layout::kCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+    form_ = CreateWindowExW(0, kWindowClass, SeamToWide(layout::kCaption).c_str(), kFormStyle, CW_USEDEFAULT,
+                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                             instance_, this);
     if (!form_) ThrowCreateFailure("Form1");
     WatchDesktop();
@@ -109,8 +109,8 @@ void Win32Host::CreateForm() {
     if (!SetTimer(form_, kTimer1Id, layout::kTimer1Interval, nullptr)) ThrowCreateFailure("Timer1");
 
     const Place label = ToPixels(layout::kLabel1, dpi);
-    label1_ = CreateWindowExW(0, L"STATIC", SeamToWide(layout::kLabel1Text).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
-                              label.left, label.top, label.width, label.height, form_,
+    label1_ = CreateWindowExW(0, L"STATIC", SeamToWide(layout::kLabel1Text).c_str(),
+                              WS_CHILD | WS_VISIBLE | SS_LEFT, label.left, label.top, label.width, label.height, form_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLabel1Id)), instance_, nullptr);
     if (!label1_) ThrowCreateFailure("Label1");
     const int fontHeight = -static_cast<int>(std::lround(layout::kLabel1FontPoints * dpi.y / 72.0));
