@@ -5,6 +5,8 @@
 # row reads "Café Société". The second entry, "Marker Été", has no window
 # and a program that cannot start; its lines mark the end of the first
 # cycle and are in the code page in the log, as the log always was.
+# Saved as UTF-8 with a byte-order mark, the file's first line is unknown,
+# mark and all, as it always was.
 #   settings_encoding_test.sh windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 fault_setup
@@ -48,3 +50,13 @@ INI
 }
 saved_as utf-8 "$cafe" "$marker"
 saved_as cp1252 "$cafe_1252" "$marker_1252"
+
+APP=$WORK/utf-8-bom
+{ printf '\xef\xbb\xbf'; printf 'TITLE=%s\n' "$cafe"; } | make_app
+app_start bom
+box_wait 60 || fail "bom: no box (stderr: $(cat "$WORK/bom.err"))"
+[ "$(box_title)" = "ERROR!" ] || fail "bom: box title [$(box_title)]"
+expected=$'Unknown line in tolvane.ini : \r\n\xef\xbb\xbfTITLE='"$cafe"
+[ "$(box_text)" = "$expected" ] || fail "bom: box text [$(box_text | od -c | head -5)]"
+box_dismiss || fail "bom: could not dismiss the box"
+app_wait_exit "$APP_PID" 20 || fail "bom: still running 20 s after the box was dismissed"
