@@ -33,7 +33,7 @@ public:
 
     // Host
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;
     void SetTimerInterval(int milliseconds) override;
