@@ -5,15 +5,15 @@
 #                 once with exit code 2 and opens no window;
 #   Target        the target as it is meant to run;
 #   Killed At Start (Linux)  a shell that kills itself with signal 9;
-#   Handed Over     (Linux)  a shell that starts the target in the
-#                 background and ends at once, as a launcher does.
+#   Handed Over   a launcher that starts the target and ends at once
+#                 (Linux: sh -c "target &"; Windows: cmd /c start).
 # The first cycle logs "Restart failed Never Shows : <its command line>
 # ended before its window appeared (exit code 2)" about one Timer1 period
 # after its "Restarting" line, then restarts Target in that same cycle,
 # before the tick held meanwhile tries Never Shows again; on Linux the
-# killed shell fails with "(killed by signal 9)" and the handed-over window
-# is "Restarted". No child of Tolvane is left a zombie, Tolvane does not
-# spin, and a close during the next grace period ends it at once.
+# killed shell fails with "(killed by signal 9)"; the handed-over window
+# is "Restarted". No child of Tolvane is left a zombie (Linux), Tolvane
+# does not spin, and a close during the next grace period ends it at once.
 #   ended_early_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 fault_setup
@@ -29,14 +29,16 @@ never=$(watched_command "Never Shows" "$WORK/never.starts" --no-such-option)
     echo "PROGRAM=/bin/sh -c 'kill -9 \$\$'"
     echo "TITLE=Handed Over"
     echo "PROGRAM=/bin/sh -c '$(watched_command "Handed Over" "$WORK/handed.starts") &'"
+  else
+    echo "TITLE=Handed Over"
+    echo "PROGRAM=cmd.exe /c start \"\" $(watched_command "Handed Over" "$WORK/handed.starts")"
   fi
 } | make_app
 app_start
 started=$(now_ms)
 app_wait_form 60 || fail "no window (stderr: $(cat "$WORK/tolvane.err"))"
 
-last=Target
-[ "$PLATFORM" = linux ] && last="Handed Over"
+last="Handed Over"
 # The first tick at 10 s, a grace period per failing entry.
 poll 90 eval '[ "$(count_message "Restarted $last")" -ge 1 ]' ||
   fail "\"$last\" was not restarted: $(messages)"
@@ -45,21 +47,22 @@ failed="Restart failed Never Shows : $never ended before its window appeared (ex
 [ "$(count_message "$failed")" -eq 1 ] || fail "no \"$failed\": $(messages)"
 # The first cycle, in order; what the held tick logs may follow.
 expected=("Started" "Loaded Settings" "Restarting Never Shows" "$failed" "Restarting Target" "Restarted Target")
-if [ "$PLATFORM" = linux ]; then
-  expected+=("Restarting Killed At Start"
-    "Restart failed Killed At Start : /bin/sh -c 'kill -9 \$\$' ended before its window appeared (killed by signal 9)"
-    "Restarting Handed Over" "Restarted Handed Over")
-fi
+[ "$PLATFORM" = linux ] && expected+=("Restarting Killed At Start"
+  "Restart failed Killed At Start : /bin/sh -c 'kill -9 \$\$' ended before its window appeared (killed by signal 9)")
+expected+=("Restarting Handed Over" "Restarted Handed Over")
 mapfile -t got < <(messages | head -n "${#expected[@]}")
 for i in "${!expected[@]}"; do
   [ "${got[$i]:-}" = "${expected[$i]}" ] ||
     fail "log line $((i + 1)) is \"${got[$i]:-}\", not \"${expected[$i]}\"; the log: $(messages)"
 done
-[ "$(starts "$WORK/target.starts")" -eq 1 ] || fail "Target started $(starts "$WORK/target.starts") times"
+for name in target handed; do
+  [ "$(starts "$WORK/$name.starts")" -eq 1 ] || fail "$name: started $(starts "$WORK/$name.starts") times"
+done
 
 # The grace is one Timer1 period from the end, which follows the start at once.
 stamp_seconds() {
-  sed 's/\r$//' "$APP/Tolvane.log" | awk -v m="$1" 'substr($0, 13) == m {
+  # The message through the environment: awk -v would take its backslashes as escapes.
+  sed 's/\r$//' "$APP/Tolvane.log" | M=$1 awk 'substr($0, 13) == ENVIRON["M"] {
     print substr($0, 1, 2) * 3600 + substr($0, 4, 2) * 60 + substr($0, 7, 2); exit }'
 }
 grace=$(( ($(stamp_seconds "$failed") - $(stamp_seconds "Restarting Never Shows") + 86400) % 86400 ))
