@@ -5,12 +5,12 @@
 // top-level windows; when it is missing, log "Restarting " and the title,
 // show it in the row, start the program, wait until the window exists, log
 // "Restarted " and the title, and put the bare title back in the row. One
-// program at a time; the wait has no time-out. Stopping (set by OnUnload)
-// is tested at the start, before each poll and after each slot.
+// program at a time. Stopping (set by OnUnload) is tested at the start,
+// before each poll and after each slot.
 //
 // Beyond the plain cycle:
-// - the wait sleeps until an event arrives or kPollIntervalMs have passed
-//   between its polls, so it does not spin;
+// - the wait sleeps until an event arrives, the started program ends, or
+//   kPollIntervalMs have passed between its polls, so it does not spin;
 // - a program that cannot be started logs "Restart failed <title> : <why>"
 //   and the cycle goes on; the next tick tries again;
 // - a program whose process ends while its window is missing is given one
