@@ -32,9 +32,9 @@ TEST_F(Program, StartsInOrderAndShowsTheWindowOnlyAfterLoad) {
     std::vector<std::string> steps;
     for (const std::string& entry : host.journal)
         if (entry.rfind("Open", 0) != 0) steps.push_back(entry);
-    EXPECT_EQ(steps, (std::vector<std::string>{"SetTimerInterval 10000", "Load", "Log Started",
+    EXPECT_EQ(steps, (std::vector<std::string>{"CreateForm", "SetTimerInterval 10000", "Log Started",
                                                "ClearRows", "AppendRow a", "Log Loaded Settings",
-                                               "Show"}));
+                                               "ShowForm"}));
     EXPECT_EQ(form.Stopping, 0);
 }
 

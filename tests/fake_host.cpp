@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
+
+#include "app/layout.h"
 
 namespace {
 
@@ -62,7 +65,7 @@ void FakeHost::EndProcesses() {
     }
 }
 
-FakeHost::FakeHost() { SetClock(14, 3, 27); }
+FakeHost::FakeHost(LoneLineFeed loneLineFeed) : program_(*this, loneLineFeed) { SetClock(14, 3, 27); }
 
 bool FakeHost::CaseLess::operator()(const std::string& a, const std::string& b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -123,28 +126,41 @@ void FakeHost::RunIdle(long long ms) {
 }
 
 void FakeHost::DeliverDueTick() {
-    if (!tickDue_ || !delivery) return;
+    if (!tickDue_ || !created) return;
     tickDue_ = false;
-    delivery->Tick();
+    program_.Tick();
 }
 
-void FakeHost::Start(FormEvents& form) {
-    ownDelivery_ = std::make_unique<EventDelivery>(*this, form);
-    delivery = ownDelivery_.get();
-    SetTimerInterval(10000);
-    Record("Load");
-    delivery->Load();
-    shown = true;
-    Record("Show");
-}
+void FakeHost::Start(FormEvents& form) { program_.Start(form); }
 
 void FakeHost::Close() {
     Record("Close");
-    if (delivery->Unload()) {
-        shown = false;
-        delivery->Terminate();
-    }
+    program_.Close();
 }
+
+void FakeHost::CreateForm() {
+    Record("CreateForm");
+    if (failing.count("CreateForm")) throw HostError(kErrorDisplay, "Cannot create Form1: no desktop");
+    created = true;
+    SetTimerInterval(layout::kTimer1Interval);
+}
+
+void FakeHost::ShowForm() {
+    Record("ShowForm");
+    shown = true;
+}
+
+void FakeHost::HideForm() {
+    Record("HideForm");
+    shown = false;
+}
+
+void FakeHost::RunEventLoop() {
+    Record("RunEventLoop");
+    if (whileLoopRuns) whileLoopRuns();
+}
+
+void FakeHost::StopEventLoop() { Record("StopEventLoop"); }
 
 uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowName) {
     if (className != nullptr) throw HostError(5, "FindWindowA: a class name was passed");
@@ -192,6 +208,9 @@ void FakeHost::PumpEvents() {
 void FakeHost::WaitForEvents(int milliseconds) {
     ++waits;
     Record("Wait " + std::to_string(milliseconds));
+    if (waits > stuckAfterWaits)
+        throw std::runtime_error("the scripted desktop: a wait of " + std::to_string(stuckAfterWaits) +
+                                 " polls that never ends");
     AdvanceClock(milliseconds);
 }
 

@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/event_delivery.h"
 #include "host/host.h"
-
-// Thrown by EndProgram, so that a test can watch the program end.
-struct ProgramEnded {};
+#include "runtime/runtime.h"
 
 class FakeHost : public Host {
 public:
-    FakeHost();
+    // Its text files keep a LF alone in the line, as on Windows, unless told.
+    explicit FakeHost(LoneLineFeed loneLineFeed = LoneLineFeed::StaysInLine);
 
     // --- Scripting the desktop ---
     // Captions of top-level windows; looked up whole, case ignored.
@@ -53,6 +51,9 @@ public:
     std::function<void(const std::string&)> onOpenFile;
     // Run while a message box is open.
     std::function<void()> whileBoxOpen;
+    // What the user does while the event loop of Runtime::Run runs; the loop
+    // returns when it has returned.
+    std::function<void()> whileLoopRuns;
 
     // --- Files ---
     std::map<std::string, std::string> files;  // path -> bytes
@@ -86,17 +87,28 @@ public:
     std::vector<Box> boxes;
     std::vector<std::string> rows;
     int pumps = 0, lookups = 0, waits = 0;
-    bool shown = false, ended = false;
+    // More waits than this are a wait that never ends: WaitForEvents throws
+    // (the runtime shows it as an uncaught error and ends the program), so
+    // that the test fails at once instead of hanging. Long runs raise it.
+    long long stuckAfterWaits = 100000;
+    bool created = false, shown = false, ended = false;
     std::vector<std::string> Journal(const std::string& prefix) const;  // entries that start with it
 
     // --- Driving the program, as the real hosts do ---
-    // Creates Form1's timer, delivers the load, shows the window.
+    // Runtime::Start: creates Form1 with its timer, delivers the load, shows
+    // the window.
     void Start(FormEvents& form);
     // The user closes the window.
     void Close();
-    EventDelivery* delivery = nullptr;
 
     // --- Host ---
+    Runtime& Program() override { return program_; }
+    void CreateForm() override;
+    void ShowForm() override;
+    void HideForm() override;
+    void RunEventLoop() override;
+    void StopEventLoop() override;
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
     std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
@@ -116,9 +128,6 @@ public:
     // path after a space fails only for that path).
     std::set<std::string> failing;
 
-protected:
-    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
-
 private:
     void DeliverDueTick();
     struct Pending {
@@ -127,7 +136,7 @@ private:
     };
     std::vector<Pending> pending_;
     bool tickDue_ = false;
-    std::unique_ptr<EventDelivery> ownDelivery_;
+    Runtime program_;
 
     class Process;  // what StartProgram returns
     struct ProcessState {

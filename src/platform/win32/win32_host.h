@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/event_delivery.h"
 #include "host/host.h"
+#include "runtime/runtime.h"
 
 class Win32Host : public Host {
 public:
@@ -26,10 +26,14 @@ public:
     Win32Host(const Win32Host&) = delete;
     Win32Host& operator=(const Win32Host&) = delete;
 
-    // Creates Form1 hidden with its controls, delivers the load, shows the
-    // window and runs the message loop. Returns the process's exit code,
-    // though a normal run ends inside the unload handler instead.
-    int Run(FormEvents& form);
+    // --- Form1 (window.cpp) ---
+    Runtime& Program() override { return program_; }
+    void CreateForm() override;
+    void ShowForm() override;
+    void HideForm() override;
+    void RunEventLoop() override;
+    void StopEventLoop() override;
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
 
     // --- The desktop (window_lookup.cpp, process_start.cpp) ---
     // ::FindWindowA, except that a title just found missing is, for a short
@@ -58,18 +62,12 @@ public:
 
     static constexpr const char* kWindowClass = "TolvaneForm1";
 
-protected:
-    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
-
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    [[noreturn]] void FailUnexpected(const char* what);
 
     HICON LoadIconImage(int widthMetric, int heightMetric) const;  // of icon 1
     void RegisterFormClass();
-    void CreateForm();
-    void ShowForm();
     void Dispatch(MSG& message);
     void ResumeListRedraw();
     void WatchDesktop();
@@ -77,7 +75,8 @@ private:
                                          DWORD thread, DWORD time);
 
     HINSTANCE instance_;
-    std::unique_ptr<EventDelivery> delivery_;
+    // Windows text files keep a LF alone in the line.
+    Runtime program_{*this, LoneLineFeed::StaysInLine};
     HWND form_ = nullptr;
     HWND list1_ = nullptr;
     HWND label1_ = nullptr;

@@ -52,22 +52,11 @@ X11Host::~X11Host() {
 
 // --- The life of the window --------------------------------------------
 
-int X11Host::Run(FormEvents& form) {
-    CreateForm(form);
-    LoadForm();
-    ShowForm();
-    DeliverEventsUntilClosed();
-    return 0;
-}
-
-void X11Host::CreateForm(FormEvents& form) {
+void X11Host::CreateForm() {
     closed_ = false;
-    delivery_ = std::make_unique<EventDelivery>(*this, form);
     form_ = std::make_unique<FormWindow>(
         FltkDisplayDpi(), [this] { SetTimerInterval(layout::kTimer1Interval); }, OnClose, this);
 }
-
-void X11Host::LoadForm() { delivery_->Load(); }
 
 void X11Host::ShowForm() {
     form_->Window().show();
@@ -75,14 +64,18 @@ void X11Host::ShowForm() {
     Fl::flush();
 }
 
-void X11Host::DeliverEventsUntilClosed() {
+void X11Host::HideForm() { form_->Window().hide(); }
+
+void X11Host::RunEventLoop() {
     while (!closed_) Fl::wait(1e20);
 }
+
+void X11Host::StopEventLoop() { closed_ = true; }
 
 void X11Host::OnClose(Fl_Widget*, void* data) {
     // FLTK also calls the window's callback for Escape; that is no close.
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-    static_cast<X11Host*>(data)->Close();
+    static_cast<X11Host*>(data)->program_.Close();
 }
 
 void X11Host::OnCloseSignal(int fd, void* data) {
@@ -91,19 +84,11 @@ void X11Host::OnCloseSignal(int fd, void* data) {
     if (signal == 0) return;
     // Every box is a failure box that the end of the program follows; a
     // signal under it ends the program now, as the signal's default would.
-    if (host.MessageBoxOpen()) {
+    if (host.program_.MessageBoxOpen()) {
         std::fflush(nullptr);
         _exit(128 + signal);
     }
-    if (host.delivery_ && !host.closed_) host.Close();
-}
-
-void X11Host::Close() {
-    if (delivery_->Unload()) {
-        if (form_) form_->Window().hide();
-        delivery_->Terminate();
-        closed_ = true;
-    }
+    if (host.form_ && !host.closed_) host.program_.Close();
 }
 
 void X11Host::OnTimer1(void* data) {
@@ -111,7 +96,7 @@ void X11Host::OnTimer1(void* data) {
     // Re-armed first, so the period counts from when this tick fell due,
     // however long the cycle that it runs takes.
     Fl::repeat_timeout(host.timerInterval_ / 1000.0, OnTimer1, data);
-    host.delivery_->Tick();
+    host.program_.Tick();
 }
 
 void X11Host::SetTimerInterval(int milliseconds) {

@@ -108,13 +108,22 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
         "TITLE=tab\there\r\n"
         "TITLE=\r\n"
         "TITLE=   \r\n");
-    Form1 form(*host_);
-    host_->CreateForm(form);
+    // The runtime's start, with a look at the window as the load begins
+    // and as it ends.
+    struct LookingForm1 : Form1 {
+        using Form1::Form1;
+        std::vector<bool> shownAtLoad;
+        FolderHost* host = nullptr;
+        void OnLoad() override {
+            shownAtLoad.push_back(host->Form().Window().shown());
+            Form1::OnLoad();
+            shownAtLoad.push_back(host->Form().Window().shown());
+        }
+    } form(*host_);
+    form.host = host_;
+    ASSERT_TRUE(host_->Program().Start(form));
     Fl_Double_Window& window = host_->Form().Window();
-    EXPECT_FALSE(window.shown());
-
-    host_->LoadForm();
-    EXPECT_FALSE(window.shown());  // not before the load has returned
+    EXPECT_EQ(form.shownAtLoad, (std::vector<bool>{false, false}));  // shown only after the load
     const std::vector<std::string> rows = {"Line Monitor - Station 1", "Queue Console", "Queue Console",
                                            "@b@C1 not bold", "tab\there", "", "   "};
     EXPECT_EQ(Rows(), rows);
@@ -122,7 +131,6 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     EXPECT_NE(Log().find(" -> Started\r\n"), std::string::npos);
     EXPECT_NE(Log().find(" -> Loaded Settings\r\n"), std::string::npos);
 
-    host_->ShowForm();
     PumpFor(100);
     EXPECT_TRUE(window.shown());
     EXPECT_STREQ(window.label(), "Tolvane");
@@ -149,9 +157,17 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     }
 }
 
+// Linux editors save LF line ends; they end lines here like CR LF and CR.
+TEST_F(X11HostTest, ASettingsFileWithLfLineEndsLoadsLineByLine) {
+    WriteSettings("; saved by nano\nTITLE=First\nPROGRAM=first --x\rTITLE=Second\r\n");
+    Form1 form(*host_);
+    ASSERT_TRUE(host_->Program().Start(form));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(form.Entries(1).Program, "first --x");
+}
+
 TEST_F(X11HostTest, RowOperations) {
-    Recorder recorder;
-    host_->CreateForm(recorder);
+    host_->CreateForm();
     host_->AppendRow("first");
     host_->AppendRow("second");
     host_->SetRowText(1, "Restarting second");
@@ -175,8 +191,7 @@ TEST_F(X11HostTest, RowOperations) {
 
 TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
     Recorder recorder;
-    host_->CreateForm(recorder);
-    host_->ShowForm();
+    ASSERT_TRUE(host_->Program().Start(recorder));
     PumpFor(50);
     Fl_Double_Window& window = host_->Form().Window();
 
@@ -184,28 +199,27 @@ TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
     Fl::e_text = const_cast<char*>("\x1b");
     Fl::e_length = 1;
     Fl::handle(FL_KEYBOARD, &window);
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"load"});
 
     Fl::handle(FL_CLOSE, &window);  // what the close button sends
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"unload", "terminate"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"load", "unload", "terminate"}));
     EXPECT_FALSE(window.shown());
 }
 
 TEST_F(X11HostTest, SigtermIsACloseRequestAlsoInsideACycle) {
     Recorder recorder;
-    host_->CreateForm(recorder);
-    host_->ShowForm();
+    ASSERT_TRUE(host_->Program().Start(recorder));
     PumpFor(50);
 
     raise(SIGTERM);
     host_->WaitForEvents(5000);  // woken by the signal, long before 5 s
     host_->PumpEvents();         // where a cycle lets events in
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"unload", "terminate"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"load", "unload", "terminate"}));
 }
 
 TEST_F(X11HostTest, NoTickUnderAMessageBox) {
     Recorder recorder;
-    host_->CreateForm(recorder);
+    ASSERT_TRUE(host_->Program().Start(recorder));
     host_->SetTimerInterval(50);
 
     // The box stays up for 600 ms, long enough for a dozen ticks to fall due.
@@ -213,7 +227,7 @@ TEST_F(X11HostTest, NoTickUnderAMessageBox) {
         if (Fl_Window* box = Fl::modal()) box->hide();
     });
     testing::internal::CaptureStderr();
-    host_->ShowMessage("Unknown line in tolvane.ini : \r\n  TITLE=x", Host::kStyleError, "ERROR!");
+    host_->Program().ShowMessage("Unknown line in tolvane.ini : \r\n  TITLE=x", Host::kStyleError, "ERROR!");
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(stderrText, "Tolvane: ERROR!: Unknown line in tolvane.ini : \r\n  TITLE=x\n");
     EXPECT_EQ(recorder.ticks, 0);
