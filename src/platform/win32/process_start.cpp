@@ -1,5 +1,6 @@
 // The start of a program, and the end of our own process.
 #include "platform/win32/seam_text.h"
+#include "platform/win32/started_process.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_host.h"
 
@@ -17,7 +18,7 @@ std::string ProgramOf(const std::string& commandLine) {
 
 }  // namespace
 
-int Win32Host::StartProgram(const std::string& commandLine, int showState) {
+std::unique_ptr<StartedProgram> Win32Host::StartProgram(const std::string& commandLine, int showState) {
     if (commandLine.empty())
         throw HostError(kErrorCannotStart, "Cannot start \"\": the command line is empty");
 
@@ -34,10 +35,10 @@ int Win32Host::StartProgram(const std::string& commandLine, int showState) {
         const DWORD code = GetLastError();
         throw SystemError(kErrorCannotStart, "Cannot start \"" + commandLine + "\"", code, ProgramOf(commandLine));
     }
-    // The program is never watched by process, only by its window.
+    // Its window tells whether it runs; its process handle, kept for the
+    // wait for that window, tells whether it ended before it appeared.
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(process.dwProcessId);
+    return std::make_unique<StartedProcess>(process.hProcess, processEnds_);
 }
 
 void Win32Host::EndProgram() {

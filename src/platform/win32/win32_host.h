@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "runtime/runtime.h"
@@ -39,7 +40,7 @@ public:
     // while and as long as no window has been created, destroyed, shown,
     // hidden or renamed, missing still without asking again (see there).
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 
     // --- Events (window.cpp) ---
@@ -92,4 +93,8 @@ private:
     Miss lastMiss_;
     bool desktopWatched_ = false;
     static unsigned desktopChanges_;  // top-level window events seen so far
+
+    // Handles of started processes whose end also ends WaitForEvents
+    // (started_process.h).
+    std::vector<HANDLE> processEnds_;
 };

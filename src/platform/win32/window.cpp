@@ -1,4 +1,5 @@
 // Form1 as a Win32 window: its creation, its events, the pump and the boxes.
+#include <algorithm>
 #include <cmath>
 
 #include "app/layout.h"
@@ -144,8 +145,14 @@ void Win32Host::PumpEvents() {
 }
 
 void Win32Host::WaitForEvents(int milliseconds) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds),
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The end of a started process that is waited for ends the wait too;
+    // once seen here, its handle (signalled for good) waits no more.
+    const DWORD count = static_cast<DWORD>(std::min<size_t>(processEnds_.size(), MAXIMUM_WAIT_OBJECTS - 1));
+    const DWORD timeout = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(count, processEnds_.data(), timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD ended = woke - WAIT_OBJECT_0;
+    if (ended < count) processEnds_.erase(processEnds_.begin() + ended);
 }
 
 void Win32Host::SetTimerInterval(int milliseconds) {
