@@ -83,6 +83,20 @@ TEST_F(Program, ACloseDuringTheWaitEndsAtOnceAndLeavesTheProgramRunning) {
     EXPECT_EQ(host.Journal("Log Stopped").size(), 1u);
 }
 
+TEST_F(Program, ACloseDuringTheGraceForAnEndedProgramEndsAtOnce) {
+    host.Settings() = "TITLE=Never Shows\r\nPROGRAM=never.exe\r\nTITLE=Next\r\nPROGRAM=next.exe\r\n";
+    host.endings["never.exe"] = {0, ProcessEnd::Kind::Exited, 2};
+    ASSERT_FALSE(Start());
+    host.onPump = [&](int pump) {
+        if (pump == 200) host.Close();  // 5 s after the end
+    };
+    EXPECT_TRUE(Idle(10000));
+    EXPECT_EQ(host.LogMessages(),
+              (std::vector<std::string>{"Started", "Loaded Settings", "Restarting Never Shows", "Stopped"}));
+    EXPECT_EQ(host.started, std::vector<std::string>{"never.exe"});
+    EXPECT_EQ(host.journal.back(), "EndProgram");
+}
+
 TEST_F(Program, ACloseInThePumpAfterRestartingStartsNothing) {
     host.Settings() = "TITLE=Gone\r\nPROGRAM=gone.exe\r\n";
     ASSERT_FALSE(Start());

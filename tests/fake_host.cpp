@@ -33,6 +33,38 @@ private:
 
 }  // namespace
 
+class FakeHost::Process : public StartedProgram {
+public:
+    Process(FakeHost& host, std::shared_ptr<ProcessState> state) : host_(host), state_(std::move(state)) {}
+    ProcessEnd End() override {
+        ProcessEnd end;
+        if (state_->ended) {
+            end.kind = state_->ending.kind;
+            end.number = state_->ending.number;
+            end.millisecondsAgo = host_.clockMs - state_->endedAt;
+        }
+        return end;
+    }
+
+private:
+    FakeHost& host_;
+    std::shared_ptr<ProcessState> state_;
+};
+
+void FakeHost::EndProcesses() {
+    for (auto it = ending_.begin(); it != ending_.end();) {
+        ProcessState& process = **it;
+        if (process.lookupsLeft-- > 0) {
+            ++it;
+            continue;
+        }
+        process.ended = true;
+        process.endedAt = clockMs;
+        Record("ProcessEnded " + process.commandLine);
+        it = ending_.erase(it);
+    }
+}
+
 FakeHost::FakeHost(LoneLineFeed loneLineFeed) : program_(*this, loneLineFeed) { SetClock(14, 3, 27); }
 
 bool FakeHost::CaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -134,6 +166,7 @@ uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowN
     if (className != nullptr) throw HostError(5, "FindWindowA: a class name was passed");
     ++lookups;
     if (recordJournal) Record("FindWindowA " + windowName);
+    EndProcesses();
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->lookupsLeft-- <= 0) {
             windows.insert(it->caption);
@@ -145,7 +178,7 @@ uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowN
     return windows.count(windowName) ? 0x10000 + static_cast<uint32_t>(windowName.size()) : 0;
 }
 
-int FakeHost::StartProgram(const std::string& commandLine, int showState) {
+std::unique_ptr<StartedProgram> FakeHost::StartProgram(const std::string& commandLine, int showState) {
     Record("StartProgram " + commandLine + " " + std::to_string(showState));
     if (unstartable.count(commandLine) || commandLine.empty())
         throw HostError(kErrorCannotStart,
@@ -155,7 +188,14 @@ int FakeHost::StartProgram(const std::string& commandLine, int showState) {
     auto it = programs.find(commandLine);
     if (it != programs.end() && !it->second.never)
         pending_.push_back({it->second.caption, it->second.afterLookups});
-    return 1000 + static_cast<int>(started.size());
+
+    auto process = std::make_shared<ProcessState>();
+    auto ending = endings.find(commandLine);
+    if (ending != endings.end()) {
+        *process = {commandLine, ending->second, ending->second.afterLookups};
+        ending_.push_back(process);
+    }
+    return std::make_unique<Process>(*this, process);
 }
 
 void FakeHost::PumpEvents() {

@@ -5,6 +5,7 @@
 // journal of every call the program makes, in order.
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ public:
     std::set<std::string> unstartable;       // command lines that fail to start
     std::vector<std::string> started;        // command lines started, in order
     long long startCount = 0;
+
+    // --- Scripting how started processes end ---
+    // Processes of other command lines run until the test ends. The end is
+    // seen `afterLookups` lookups after the start; the clock from then on
+    // tells how long ago it was.
+    struct Ending {
+        int afterLookups = 0;
+        ProcessEnd::Kind kind = ProcessEnd::Kind::Exited;
+        uint32_t number = 0;  // exit code or signal
+    };
+    std::map<std::string, Ending> endings;  // by command line
 
     // Run at every PumpEvents, with the number of that pump (1 for the first).
     std::function<void(int)> onPump;
@@ -98,7 +110,7 @@ public:
     void StopEventLoop() override;
     void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;
     void SetTimerInterval(int milliseconds) override;
@@ -125,4 +137,15 @@ private:
     std::vector<Pending> pending_;
     bool tickDue_ = false;
     Runtime program_;
+
+    class Process;  // what StartProgram returns
+    struct ProcessState {
+        std::string commandLine;
+        Ending ending;
+        int lookupsLeft = 0;
+        bool ended = false;
+        long long endedAt = 0;  // clockMs
+    };
+    std::vector<std::shared_ptr<ProcessState>> ending_;  // started, to end as scripted
+    void EndProcesses();  // at each lookup
 };

@@ -3,9 +3,9 @@
 //
 // Abstract because there are three of them: the Win32 host, the X11/FLTK
 // host, and the scripted desktop that the unit tests drive. This header
-// names no platform type. All text crossing it is 8-bit, in the system's
-// code page (UTF-8 on Linux); each host converts only where its platform
-// wants something else.
+// names no platform type. All text crossing it is UTF-8 bytes; each host
+// converts only where its platform wants something else (the Windows host
+// to UTF-16, and to the system's code page for what its files hold).
 //
 // Every operation runs on the one user-interface thread. A failing
 // operation throws HostError (host_error.h).
@@ -20,6 +20,7 @@
 
 #include "host/file_opener.h"
 #include "host/host_error.h"
+#include "host/started_program.h"
 
 class Runtime;
 
@@ -63,16 +64,18 @@ public:
     // case ignored; 0 when there is none. `className` is always null here.
     virtual uint32_t FindWindowA(const char* className, const std::string& windowName) = 0;
     // Starts `commandLine` as a new process and returns at once, without
-    // waiting for its window. `showState` 4 opens it without taking the
-    // focus. Throws HostError (naming the command line) when it cannot start.
-    virtual int StartProgram(const std::string& commandLine, int showState) = 0;
+    // waiting for its window; what it returns tells whether and how that
+    // process has ended. `showState` 4 opens it without taking the focus.
+    // Throws HostError (naming the command line) when it cannot start.
+    virtual std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) = 0;
 
     // --- Events --------------------------------------------------------
     // Delivers the events already waiting (painting, input, a close), then
     // returns. Handlers may run inside it, the unload handler included.
     virtual void PumpEvents() = 0;
-    // Blocks until an event for our window is waiting or `milliseconds`
-    // have passed. Used between the polls of a wait so that it never spins.
+    // Blocks until an event for our window is waiting, the process of a
+    // StartedProgram still held ends, or `milliseconds` have passed.
+    // Used between the polls of a wait so that it never spins.
     virtual void WaitForEvents(int milliseconds) = 0;
     // Timer1's period; 0 stops it and no tick is delivered afterwards.
     virtual void SetTimerInterval(int milliseconds) = 0;

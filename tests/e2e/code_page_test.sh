@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Under Wine text stays 8-bit in the system code page (1252 here): "Café"
-# from the settings file is the row's text, byte for byte, and finds the
-# window whose caption is those bytes.
+# Under Wine a settings file saved in the system code page (1252 here) is
+# read in it: "Café" from the file is the row's text (read back in the code
+# page, the same bytes) and finds the window whose caption is those bytes.
 #   code_page_test.sh windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 fault_setup
@@ -9,9 +9,7 @@ fault_setup
 cafe=$'Caf\xe9'
 
 printf '%s' "$cafe" >"$WORK/caption.txt"
-wine "$BUILD/win_target.exe" --title-file "$(winpath "$WORK/caption.txt")" \
-  --starts "$(winpath "$WORK/present.starts")" >>"$WORK/targets.out" 2>&1 &
-track $!
+start_target --title-file "$(winpath "$WORK/caption.txt")" --starts "$(winpath "$WORK/present.starts")"
 wait_probe 60 window "@$(winpath "$WORK/caption.txt")"
 # The second entry marks the end of a cycle: it cannot start, and says so.
 make_app </dev/null

@@ -13,7 +13,7 @@ TITLE=Anything
 INI
 mkdir "$APP/Tolvane.log"
 app_start
-box_wait 30 || fail "no box (stderr: $(cat "$WORK/tolvane.err"))"
+box_wait 60 || fail "no box (stderr: $(cat "$WORK/tolvane.err"))"
 expected="Error_Log : Cannot open $(path_for_app "$APP/Tolvane.log") for appending: "
 if [ "$PLATFORM" = linux ]; then
   poll 5 grep -qxF -- "Tolvane: Tolvane: ${expected}Is a directory" "$WORK/tolvane.err" ||

@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 fault_setup
 
 title="Fault Missing Window"
-start_target "$title" "$WORK/present.starts"
+show_target "$title" "$WORK/present.starts"
 poll 60 has_window_titled "$title" || fail "the watched window did not open"
 make_app <<INI
 TITLE=$title

@@ -14,7 +14,7 @@
 source "$(dirname "$0")/lib.sh"
 fault_setup
 
-start_target "CASE Present" "$WORK/present.starts"
+show_target "CASE Present" "$WORK/present.starts"
 poll 60 has_window_titled "CASE Present" || fail "no CASE Present window"
 
 if [ "$PLATFORM" = linux ]; then

@@ -6,6 +6,7 @@ BUILD=$(cd "$1" && pwd)
 EXE=tolvane
 APP_SOURCE=$BUILD/tolvane_quick
 E2E_SLACK=5  # seconds to spare in a wait for ticks
+TARGET_NAME=x11_target  # the watched program, in $BUILD
 
 platform_setup() { start_wm "$WM"; }
 platform_teardown() { :; }
@@ -14,18 +15,19 @@ platform_teardown() { :; }
 path_for_app() { printf '%s' "$1"; }
 
 # watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
-# starts a target showing a window titled TITLE and recording its starts.
+# starts a target showing a window titled TITLE and recording its starts;
+# the target is $WATCHED_TARGET when a test sets it (to a copy elsewhere).
 watched_command() {
   local title=$1 starts=$2
   shift 2
-  printf '%s --title "%s" --log %s' "$BUILD/x11_target" "$title" "$starts"
+  printf '%s --title "%s" --log %s' "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}" "$title" "$starts"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
 }
 
-# start_target TITLE STARTS_FILE [TARGET_ARGS...]: a target that the test
-# starts itself.
-start_target() {
+# show_target TITLE STARTS_FILE [TARGET_ARGS...]: a target that the test
+# starts itself, showing a window titled TITLE and recording its start.
+show_target() {
   local title=$1 starts=$2
   shift 2
   "$BUILD/x11_target" --title "$title" --log "$starts" "$@" >>"$WORK/targets.out" 2>&1 &

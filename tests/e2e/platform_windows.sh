@@ -7,6 +7,7 @@ BUILD=$(cd "$1" && pwd)
 STATE=$(cd "$2" && pwd)
 EXE=tolvane.exe
 APP_SOURCE=$BUILD/tolvane_quick.exe
+TARGET_NAME=win_target.exe  # the watched program, in $BUILD
 E2E_SLACK=20  # seconds to spare in a wait for ticks: Wine is slow to start things
 
 # The prefix in links to the run's one, with registry files of its own
@@ -31,21 +32,26 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 path_for_app() { winpath "$1"; }
 
 # watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
-# starts a target showing a window titled TITLE and recording its starts.
+# starts a target showing a window titled TITLE and recording its starts;
+# the target is $WATCHED_TARGET when a test sets it (to a copy elsewhere).
 watched_command() {
   local title=$1 starts=$2
   shift 2
-  printf '"%s" --title "%s" --starts "%s"' "$(winpath "$BUILD/win_target.exe")" "$title" "$(winpath "$starts")"
+  printf '"%s" --title "%s" --starts "%s"' "$(winpath "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}")" "$title" "$(winpath "$starts")"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
 }
 
-# start_target TITLE STARTS_FILE [TARGET_ARGS...]: a target that the test
-# starts itself.
-start_target() {
+# show_target TITLE STARTS_FILE [TARGET_ARGS...]: a target that the test
+# starts itself, showing a window titled TITLE and recording its start.
+show_target() {
   local title=$1 starts=$2
   shift 2
-  wine "$BUILD/win_target.exe" --title "$title" --starts "$(winpath "$starts")" "$@" >>"$WORK/targets.out" 2>&1 &
+  start_target --title "$title" --starts "$(winpath "$starts")" "$@"
+}
+# start_target ARGUMENTS...: win_target.exe with these arguments.
+start_target() {
+  wine "$BUILD/win_target.exe" "$@" >>"$WORK/targets.out" 2>&1 &
   track $!
 }
 
@@ -55,21 +61,23 @@ starts_pids() { [ -f "$1" ] && sed -n 's/^start \([0-9]*\)\r$/\1/p' "$1"; }
 end_target() { wine "$BUILD/win_probe.exe" kill "$1" >/dev/null 2>&1; }
 
 # app_start [LABEL]: tolvane.exe from $APP, Wine's output in $WORK/LABEL.out
-# and .err. With FAULT_MARKER set, a launcher starts it holding an
+# and .err. Wine takes the Unix names of files in the locale's character
+# set: UTF-8, as on a user's desktop (the prefix's code page stays 1252).
+# With FAULT_MARKER set, a launcher starts it holding an
 # inheritable handle of that file, with inheritance on; the launcher's
 # pid stands for Tolvane's, and Tolvane's own Windows pid goes into a
 # .starts file so that the cleanup ends it.
 app_start() {
   local label=${1:-tolvane}
   if [ -n "${FAULT_MARKER:-}" ]; then
-    (cd "$APP" && exec wine "$BUILD/fault_win_probe.exe" launch "$(winpath "$FAULT_MARKER")" \
+    (cd "$APP" && LC_ALL=C.UTF-8 exec wine "$BUILD/fault_win_probe.exe" launch "$(winpath "$FAULT_MARKER")" \
       "$(winpath "$APP/$EXE")" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
     APP_PID=$!
     APP_PIDS+=("$APP_PID")
     poll 60 grep -qs '^marker=' "$WORK/$label.out" || fail "the launcher did not start Tolvane: $(cat "$WORK/$label.err")"
     sed -n 's/.* pid=\([0-9]*\).*/start \1\r/p' "$WORK/$label.out" >"$WORK/$label-launched.starts"
   else
-    (cd "$APP" && exec wine "./$EXE" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
+    (cd "$APP" && LC_ALL=C.UTF-8 exec wine "./$EXE" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
     APP_PID=$!
     APP_PIDS+=("$APP_PID")
   fi
@@ -107,8 +115,9 @@ app_wait_form() {
 }
 
 box_wait() { probe wait "$1" box >/dev/null 2>&1; }
-box_title() { printf '%b' "$(value box0_title "$(probe boxes)")"; }
-box_text() { printf '%b' "$(value box0_text "$(probe boxes)")"; }
+# In UTF-8, as on Linux.
+box_title() { printf '%b' "$(value box0_title "$(probe --utf8 boxes)")"; }
+box_text() { printf '%b' "$(value box0_text "$(probe --utf8 boxes)")"; }
 box_dismiss() { probe ok >/dev/null; }
 
 forms_close() { wine "$BUILD/fault_win_probe.exe" close-all >/dev/null 2>>"$WORK/probe.err"; }

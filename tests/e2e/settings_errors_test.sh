@@ -18,7 +18,7 @@ check_box() {
   note "$what"
   rm -f "$APP/Tolvane.log"
   app_start
-  box_wait 30 || fail "$what: no box (stderr: $(cat "$WORK/tolvane.err"))"
+  box_wait 60 || fail "$what: no box (stderr: $(cat "$WORK/tolvane.err"))"
   if [ "$PLATFORM" = linux ]; then
     poll 5 eval '[ "$(cat "$WORK/tolvane.err")" = "Tolvane: $title: $text" ]' ||
       fail "$what: stderr: $(cat -A "$WORK/tolvane.err") expected: $(printf '%s' "Tolvane: $title: $text" | cat -A)"

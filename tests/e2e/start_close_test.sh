@@ -15,8 +15,8 @@
 source "$(dirname "$0")/lib.sh"
 fault_setup
 
-start_target "Line Monitor - Station 1" "$WORK/present.starts"
-start_target "Queue Console" "$WORK/present.starts"
+show_target "Line Monitor - Station 1" "$WORK/present.starts"
+show_target "Queue Console" "$WORK/present.starts"
 poll 60 has_window_titled "Line Monitor - Station 1" || fail "the window Line Monitor - Station 1 did not open"
 poll 60 has_window_titled "Queue Console" || fail "the window Queue Console did not open"
 

@@ -21,7 +21,7 @@ sleep $(( (3 * TIMER1_MS + 999) / 1000 ))
 expect "starts of Other Case during its wait" "$(starts "$WORK/other.starts")" 1
 expect "the log during the wait" "$(messages)" $'Started\nLoaded Settings\nRestarting Other Case'
 
-start_target "OTHER case" "$WORK/present.starts"
+show_target "OTHER case" "$WORK/present.starts"
 poll 30 log_has "Restarted Other Case" || fail "the wait did not end on a window in other case: $(messages)"
 poll 30 starts_are "$WORK/never.starts" 1 || fail "Never Shown not started: $(messages)"
 never=$(starts_pids "$WORK/never.starts")

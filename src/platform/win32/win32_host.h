@@ -2,8 +2,8 @@
 // The Windows host: Form1 as a Win32 window with a list box, a static label
 // and a timer, and the file, process and clock services of Windows.
 //
-// Text crosses the seam as 8-bit bytes in the system code page, and the
-// ANSI ("A") functions take it as it is, so this host converts nothing.
+// Text crosses the seam as UTF-8. The host uses the wide ("W") functions
+// throughout and converts at its edges, all in seam_text.h.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "runtime/runtime.h"
@@ -39,7 +40,7 @@ public:
     // while and as long as no window has been created, destroyed, shown,
     // hidden or renamed, missing still without asking again (see there).
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 
     // --- Events (window.cpp) ---
@@ -59,7 +60,7 @@ public:
     void SetRowText(int16_t row, const std::string& text) override;
     void Redraw() override;
 
-    static constexpr const char* kWindowClass = "TolvaneForm1";
+    static constexpr const wchar_t* kWindowClass = L"TolvaneForm1";
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -92,4 +93,8 @@ private:
     Miss lastMiss_;
     bool desktopWatched_ = false;
     static unsigned desktopChanges_;  // top-level window events seen so far
+
+    // Handles of started processes whose end also ends WaitForEvents
+    // (started_process.h).
+    std::vector<HANDLE> processEnds_;
 };

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/layout.h"
+#include "platform/x11/child_exits.h"
 #include "platform/x11/close_signals.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/posix_file.h"
@@ -123,8 +124,12 @@ void X11Host::WaitForEvents(int milliseconds) {
     // of close signals, which FLTK watches for us; anything waiting, or a
     // timer due, ends the wait.
     if (Fl::ready()) return;
-    pollfd fds[3] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
-    poll(fds, signalFd_ >= 0 ? 3 : 2, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
+    // A child's end also ends it, through the reaper's pipe: emptied only
+    // afterwards, so that an end after the caller last asked is never missed.
+    pollfd fds[4] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
+                     {signalFd_, POLLIN, 0}};
+    poll(fds, 4, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
+    TakeChildEnds();
 }
 
 // --- The desktop ---------------------------------------------------------
@@ -135,10 +140,11 @@ uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
     return window;
 }
 
-int X11Host::StartProgram(const std::string& commandLine, int) {
+std::unique_ptr<StartedProgram> X11Host::StartProgram(const std::string& commandLine, int) {
     // X11 has no show state that a starting program would honour; the
     // program and its window manager place and focus its window.
-    return StartCommandLine(commandLine);
+    const uint64_t endsBefore = ChildProcess::ChildEndsSoFar();
+    return std::make_unique<ChildProcess>(StartCommandLine(commandLine), endsBefore);
 }
 
 // --- Boxes and the end ---------------------------------------------------

@@ -32,7 +32,7 @@ public:
     void StopEventLoop() override;
     void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;
     void SetTimerInterval(int milliseconds) override;

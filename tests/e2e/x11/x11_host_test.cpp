@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "platform/x11/child_exits.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/x11_host.h"
 
@@ -236,6 +238,41 @@ TEST_F(X11HostTest, NoTickUnderAMessageBox) {
     const int ticks = recorder.ticks;
     PumpFor(200);
     EXPECT_EQ(recorder.ticks, ticks);
+}
+
+TEST_F(X11HostTest, AStartedProgramTellsHowItEndedAndItsEndWakesTheWait) {
+    using Kind = ProcessEnd::Kind;
+    struct Case {
+        const char* commandLine;
+        bool killedHere;  // still running until the test sends SIGTERM
+        Kind kind;
+        uint32_t number;
+    } cases[] = {
+        {"/bin/sh -c 'sleep 0.2; exit 3'", false, Kind::Exited, 3},
+        {"/bin/sh -c 'sleep 0.2; kill -9 $$'", false, Kind::Signalled, 9},
+        {"sleep 30", true, Kind::Signalled, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<StartedProgram> program = host_->StartProgram(c.commandLine, Host::kShowNoActivate);
+        const int pid = dynamic_cast<ChildProcess&>(*program).Pid();
+        EXPECT_FALSE(program->End().Ended()) << c.commandLine;
+        if (c.killedHere) {
+            host_->WaitForEvents(300);
+            EXPECT_FALSE(program->End().Ended()) << c.commandLine;
+            kill(pid, SIGTERM);
+        }
+        // A wait that the end did not wake would last a minute.
+        const auto start = std::chrono::steady_clock::now();
+        while (!program->End().Ended() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            host_->WaitForEvents(60000);
+        const ProcessEnd end = program->End();
+        EXPECT_EQ(end.kind, c.kind) << c.commandLine;
+        EXPECT_EQ(end.number, c.number) << c.commandLine;
+        EXPECT_GE(end.millisecondsAgo, 0) << c.commandLine;
+        EXPECT_LT(end.millisecondsAgo, 20000) << c.commandLine;
+        // Reaped: no zombie is left.
+        EXPECT_NE(access(("/proc/" + std::to_string(pid)).c_str(), F_OK), 0) << c.commandLine;
+    }
 }
 
 }  // namespace
