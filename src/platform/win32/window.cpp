@@ -133,6 +133,7 @@ void Win32Host::ShowForm() {
 }
 
 void Win32Host::Dispatch(MSG& message) {
+    lookup_.EventsPumped();
     // IsDialogMessage gives the keyboard to the controls as a dialog would
     // (Tab, arrows), so the list keeps the focus.
     if (form_ && IsDialogMessageA(form_, &message)) return;
@@ -141,6 +142,7 @@ void Win32Host::Dispatch(MSG& message) {
 }
 
 void Win32Host::PumpEvents() {
+    lookup_.EventsPumped();
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -155,6 +157,7 @@ void Win32Host::PumpEvents() {
 void Win32Host::WaitForEvents(int milliseconds) {
     MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    lookup_.EventsWaited();
 }
 
 void Win32Host::SetTimerInterval(int milliseconds) {
