@@ -502,6 +502,42 @@ def windows_lookup(wine, xvfb, build, quick):
             "spin_xserver_pct": 100 * spin["xserver"] / wall}
 
 
+def windows_host_cycle(wine, xvfb, build, quick):
+    """The Windows host's cycle of 100 present entries on 100 windows of
+    another process (one snapshot of the desktop), beside 100 FindWindowA
+    calls in the same run, and a cycle of 32,767 entries: wall time per
+    cycle (median, max) and CPU per cycle of the process plus wineserver
+    (schedstat, ns exact), summed over win_snapshot_bench's marked blocks."""
+    proc = STARTED.popen(["wine", os.path.join(build, "win_snapshot_bench.exe"), "--cycles", "3" if quick else "10"],
+                         env=wine.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    sources = {"process": lambda: task_seconds(proc.pid), "wineserver": lambda: task_seconds(wine.server.pid)}
+    open_blocks, cpu, values = {}, {}, {}
+    for line in proc.stdout:
+        line = line.strip()
+        part, _, edge = line.rpartition("-")
+        if edge == "start":
+            open_blocks[part] = Sampler(sources)
+            open_blocks[part].start()
+        elif edge == "end":
+            for name, seconds in open_blocks.pop(part).stop().items():
+                cpu.setdefault(part, {}).setdefault(name, 0.0)
+                cpu[part][name] += seconds
+        elif "=" in line:
+            key, value = line.split("=", 1)
+            values[key] = float(value)
+    proc.wait(300)
+    if proc.returncode != 0 or "large_cycles" not in values:
+        raise Failure(f"win_snapshot_bench.exe ended with status {proc.returncode}")
+    result = {}
+    for part in ("findwindow", "host", "large"):
+        cycles = values[f"{part}_cycles"]
+        result[part] = {"wall_ms": values[f"{part}_wall_ms_median"], "wall_ms_max": values[f"{part}_wall_ms_max"],
+                        "process_cpu_ms": 1e3 * cpu[part]["process"] / cycles,
+                        "wineserver_cpu_ms": 1e3 * cpu[part]["wineserver"] / cycles}
+    result["wall_ratio"] = result["findwindow"]["wall_ms"] / result["host"]["wall_ms"]
+    return result
+
+
 # --- Start to a shown window ---------------------------------------------------------
 
 def start_to_shown(xvfb, linux, appdir, command, env, stop, runs):
@@ -815,6 +851,17 @@ def report(r, command):
     row("2. cycle, 100 entries on 100 windows", fmt(get(L, "lookup", "cycle_ms"), "{:.3f}", " ms"),
         fmt(get(W, "lookup", "cycle_ms"), "{:.1f}", " ms"), fmt(get(S, "xdotool", "cycle_ms"), "{:.0f}", " ms"),
         "X11 < 20 ms")
+    cpu_ms = (lambda part: fmt(total(get(W, "host_cycle", part) or {}, "process_cpu_ms", "wineserver_cpu_ms"),
+                               "{:.1f}", " ms CPU"))
+    row("   Wine: the host's cycle (one snapshot), wall; CPU + wineserver", "-",
+        fmt(get(W, "host_cycle", "host", "wall_ms"), "{:.2f}", " ms") + "; " + cpu_ms("host"), "-",
+        "<= 20 ms CPU")
+    row("   Wine: 100 FindWindowA calls, same run", "-",
+        fmt(get(W, "host_cycle", "findwindow", "wall_ms"), "{:.1f}", " ms") + "; " + cpu_ms("findwindow") +
+        " (" + fmt(get(W, "host_cycle", "wall_ratio"), "{:.0f}", "x the wall") + ")", "-", ">= 20x")
+    row("   Wine: the host's cycle of 32,767 entries, median (max)", "-",
+        fmt(get(W, "host_cycle", "large", "wall_ms"), "{:.1f}", " ms") + " (" +
+        fmt(get(W, "host_cycle", "large", "wall_ms_max"), "{:.1f}", " ms") + ")", "-", "<= 100 ms")
     row("   first cycle (view built from nothing)", fmt(get(L, "lookup", "first_cycle_ms"), "{:.2f}", " ms"), "-", "-")
     row("   one lookup by xdotool search --name", "-", "-", fmt(get(S, "xdotool", "one_ms"), "{:.1f}", " ms"))
     row("3. CPU in a 10 s wait, the watchdog (% of a core)", fmt(get(L, "scenario", "wait", "process"), unit=" %"),
@@ -949,6 +996,7 @@ def main():
             attempt(W, "loader", lambda: windows_loader(wine, windows, args.quick))
             log("Windows: the lookup under Wine")
             attempt(W, "lookup", lambda: windows_lookup(wine, x_wine, windows, args.quick))
+            attempt(W, "host_cycle", lambda: windows_host_cycle(wine, x_wine, windows, args.quick))
             app = os.path.join(runs["windows"], "start")
             os.makedirs(app)
             subprocess.run(["cp", os.path.join(windows, "tolvane.exe"), app], check=True)
