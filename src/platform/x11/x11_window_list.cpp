@@ -1,5 +1,6 @@
 #include "platform/x11/x11_window_list.h"
 
+#include <X11/Xlib-xcb.h>
 #include <fcntl.h>
 
 #include <cstdlib>
@@ -46,14 +47,16 @@ std::string Bytes(const xcb_get_property_reply_t* reply) {
 }  // namespace
 
 X11WindowList::X11WindowList(const char* displayName) {
-    int screenNumber = 0;
-    connection_ = xcb_connect(displayName, &screenNumber);
-    if (xcb_connection_has_error(connection_)) {
-        xcb_disconnect(connection_);
-        connection_ = nullptr;
+    // Opened by Xlib, which converts the captions of legacy encodings;
+    // every request and event goes over XCB.
+    display_ = XOpenDisplay(displayName);
+    if (!display_) {
         const char* name = displayName ? displayName : std::getenv("DISPLAY");
         throw HostError(kErrorDisplay, std::string("Cannot open the X display \"") + (name ? name : "") + "\"");
     }
+    XSetEventQueueOwner(display_, XCBOwnsEventQueue);
+    connection_ = XGetXCBConnection(display_);
+    const int screenNumber = DefaultScreen(display_);
     const int fd = xcb_get_file_descriptor(connection_);
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 
@@ -66,21 +69,20 @@ X11WindowList::X11WindowList(const char* displayName) {
     Select(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
 
     const char* names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WM_NAME",
-                           "UTF8_STRING", "WM_STATE", "COMPOUND_TEXT"};
+                           "UTF8_STRING", "WM_STATE"};
     xcb_atom_t* slots[] = {&atoms_.netSupportingWmCheck, &atoms_.netClientList, &atoms_.netWmName,
-                           &atoms_.utf8String, &atoms_.wmState, &atoms_.compoundText};
-    xcb_intern_atom_cookie_t cookies[6];
-    for (int i = 0; i < 6; ++i)
+                           &atoms_.utf8String, &atoms_.wmState};
+    constexpr int kAtoms = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[kAtoms];
+    for (int i = 0; i < kAtoms; ++i)
         cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kAtoms; ++i) {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
         *slots[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 }
 
-X11WindowList::~X11WindowList() {
-    if (connection_) xcb_disconnect(connection_);
-}
+X11WindowList::~X11WindowList() { XCloseDisplay(display_); }
 
 int X11WindowList::Fd() const { return xcb_get_file_descriptor(connection_); }
 
@@ -125,14 +127,14 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
             if (e.atom == atoms_.netClientList || e.atom == atoms_.netSupportingWmCheck) topLevelsStale_ = true;
         } else if (e.atom == atoms_.netWmName || e.atom == XCB_ATOM_WM_NAME) {
             captions_.erase(e.window);
-        } else if (e.atom == atoms_.wmState && !fromClientList_) {
+        } else if (e.atom == atoms_.wmState) {
             topLevelsStale_ = true;
         }
         break;
     }
     case XCB_CREATE_NOTIFY:
     case XCB_REPARENT_NOTIFY:
-        if (!fromClientList_) topLevelsStale_ = true;
+        topLevelsStale_ = true;
         break;
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
@@ -167,10 +169,14 @@ void X11WindowList::RebuildTopLevels() {
     // Cleared first: events that arrive while the requests below run mark
     // it again, and the next lookup looks once more.
     topLevelsStale_ = false;
+    // The manager's list, and the clients it does not list: withdrawn
+    // ones and override-redirect windows at the root, and all of them
+    // while a manager restarts and its list is empty.
     std::vector<xcb_window_t> windows = ClientListOfManager();
-    if (!fromClientList_) windows = ClientsOfRootChildren();
-
     std::unordered_set<xcb_window_t> current(windows.begin(), windows.end());
+    for (xcb_window_t window : ClientsOfRootChildren())
+        if (window != managerCheck_ && current.insert(window).second) windows.push_back(window);
+
     for (auto it = captions_.begin(); it != captions_.end();)
         it = current.count(it->first) ? std::next(it) : captions_.erase(it);
     // Every top-level's selection, those known already too, as the walk
@@ -182,7 +188,6 @@ void X11WindowList::RebuildTopLevels() {
 }
 
 std::vector<xcb_window_t> X11WindowList::ClientListOfManager() {
-    fromClientList_ = false;
     auto check = xcb_get_property(connection_, 0, root_, atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1);
     auto list = xcb_get_property(connection_, 0, root_, atoms_.netClientList, XCB_ATOM_WINDOW, 0, UINT32_MAX / 4);
     auto checkReply = PropertyReply(connection_, check);
@@ -201,7 +206,6 @@ std::vector<xcb_window_t> X11WindowList::ClientListOfManager() {
     if (WindowValue(selfCheck.get()) != manager) return {};
     if (!listReply || listReply->type != XCB_ATOM_WINDOW || listReply->format != 32) return {};
 
-    fromClientList_ = true;
     const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(listReply.get()));
     return std::vector<xcb_window_t>(first, first + xcb_get_property_value_length(listReply.get()) / 4);
 }
@@ -286,8 +290,8 @@ void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
             text = Bytes(netName.get());
         } else if (name->type != XCB_ATOM_NONE && name->format == 8) {
             if (name->type == XCB_ATOM_STRING) text = Latin1ToUtf8(Bytes(name.get()));
-            else if (name->type == atoms_.compoundText) text = CompoundTextToUtf8(Bytes(name.get()));
-            else text = Bytes(name.get());
+            else if (name->type == atoms_.utf8String) text = Bytes(name.get());
+            else text = TextPropertyToUtf8(display_, name->type, Bytes(name.get()));
         }
         Caption& caption = captions_[windows[i]];
         caption.folded = FoldCaption(text);

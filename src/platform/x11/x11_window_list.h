@@ -2,16 +2,18 @@
 // The desktop's top-level client windows and their captions, as seen over
 // a connection of our own to the X server, and the lookup by caption.
 //
-// Which windows count as top-level:
+// Which windows count as top-level, shown or hidden, alike under every
+// window manager and under none:
 // - when a window manager advertises itself (_NET_SUPPORTING_WM_CHECK on
 //   the root names a live window that names itself) and keeps
 //   _NET_CLIENT_LIST, the windows of that list;
-// - otherwise every child of the root, mapped or not; where a window
-//   manager has reparented clients into frames without keeping the list,
-//   the clients with WM_STATE found below a child stand for it.
+// - and every child of the root, mapped or not (withdrawn clients,
+//   override-redirect windows), where a manager's frame stands for the
+//   clients with WM_STATE found below it; the manager's check window
+//   is no client.
 // The caption is _NET_WM_NAME (UTF-8) if the window has it, else WM_NAME
-// (Latin-1 STRING, COMPOUND_TEXT or UTF8_STRING); a window with neither has
-// the empty caption.
+// (Latin-1 STRING, UTF8_STRING, or COMPOUND_TEXT and any other encoding
+// that Xlib converts); a window with neither has the empty caption.
 //
 // A lookup has to be cheap, since a cycle makes one per entry and a wait
 // one every 25 ms: the list keeps a view that X events keep current. Its
@@ -26,6 +28,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+typedef struct _XDisplay Display;
 
 class X11WindowList {
 public:
@@ -65,14 +69,14 @@ private:
     void Handle(const xcb_generic_event_t& event);
     void Select(xcb_window_t window, uint32_t mask);
 
-    xcb_connection_t* connection_ = nullptr;
+    Display* display_ = nullptr;
+    xcb_connection_t* connection_ = nullptr;  // display_'s
     xcb_window_t root_ = 0;
     struct Atoms {
-        xcb_atom_t netSupportingWmCheck, netClientList, netWmName, utf8String, wmState, compoundText;
+        xcb_atom_t netSupportingWmCheck, netClientList, netWmName, utf8String, wmState;
     } atoms_{};
 
     bool topLevelsStale_ = true;   // rebuild the list of top-level windows
-    bool fromClientList_ = false;  // the list comes from _NET_CLIENT_LIST
     xcb_window_t managerCheck_ = 0;
     std::vector<xcb_window_t> topLevels_;
     std::unordered_map<xcb_window_t, Caption> captions_;  // of top-levels; missing = to fetch
