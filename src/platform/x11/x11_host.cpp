@@ -14,6 +14,7 @@
 
 #include "app/layout.h"
 #include "platform/x11/close_signals.h"
+#include "platform/x11/executable_directory.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/posix_file.h"
 #include "platform/x11/process_start.h"
@@ -181,19 +182,7 @@ void X11Host::EndProgram() {
 
 // --- Files and clock -----------------------------------------------------
 
-std::string X11Host::AppDirectory() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        const int error = errno;
-        throw HostError(kErrorPathAccess, "Cannot find the program's directory from /proc/self/exe: " +
-                                              SystemErrorText(error));
-    }
-    std::string directory(path, static_cast<size_t>(length));
-    const size_t slash = directory.rfind('/');
-    directory.erase(slash == 0 ? 1 : slash);
-    return directory;
-}
+std::string X11Host::AppDirectory() { return ExecutableDirectory(); }
 
 std::string X11Host::PathSeparator() { return "/"; }
 
