@@ -3,6 +3,7 @@
 #include <X11/Xlib-xcb.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -95,10 +96,8 @@ void X11WindowList::Select(xcb_window_t window, uint32_t mask) {
 uint32_t X11WindowList::Find(const std::string& title) {
     Refresh();
     const std::u32string wanted = FoldCaption(title);
-    for (xcb_window_t window : topLevels_) {
-        auto caption = captions_.find(window);
-        if (caption != captions_.end() && caption->second.folded == wanted) return window;
-    }
+    for (const auto& entry : folded_)
+        if (entry.second == wanted) return entry.first;
     return 0;
 }
 
@@ -126,8 +125,8 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
         if (e.window == root_) {
             if (e.atom == atoms_.netClientList || e.atom == atoms_.netSupportingWmCheck) topLevelsStale_ = true;
         } else if (e.atom == atoms_.netWmName || e.atom == XCB_ATOM_WM_NAME) {
-            captions_.erase(e.window);
-        } else if (e.atom == atoms_.wmState) {
+            captionsStale_ |= captions_.erase(e.window) != 0;
+        } else if (e.atom == atoms_.wmState && !fromClientList_) {
             topLevelsStale_ = true;
         }
         break;
@@ -138,6 +137,9 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
         break;
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        // Out of the view at once: its id may come back as a new window,
+        // which needs a selection of its own.
+        topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), e.window), topLevels_.end());
         captions_.erase(e.window);
         if (e.window == managerCheck_) managerCheck_ = 0;
         topLevelsStale_ = true;
@@ -155,39 +157,54 @@ void X11WindowList::Refresh() {
     if (ConnectionLost()) {
         topLevels_.clear();
         captions_.clear();
+        folded_.clear();
         return;
     }
+    if (!topLevelsStale_ && !captionsStale_) return;  // a quiet desktop: the view stands
     if (topLevelsStale_) RebuildTopLevels();
+    captionsStale_ = false;
 
     std::vector<xcb_window_t> unknown;
     for (xcb_window_t window : topLevels_)
         if (!captions_.count(window)) unknown.push_back(window);
     if (!unknown.empty()) FetchCaptions(unknown);
+
+    folded_.clear();
+    for (xcb_window_t window : topLevels_) {
+        auto caption = captions_.find(window);
+        if (caption != captions_.end()) folded_.emplace_back(window, caption->second.folded);
+    }
 }
 
 void X11WindowList::RebuildTopLevels() {
     // Cleared first: events that arrive while the requests below run mark
     // it again, and the next lookup looks once more.
     topLevelsStale_ = false;
-    // The manager's list, and the clients it does not list: withdrawn
-    // ones and override-redirect windows at the root, and all of them
-    // while a manager restarts and its list is empty.
     std::vector<xcb_window_t> windows = ClientListOfManager();
+    // Beside the manager's list, the windows that it does not list:
+    // withdrawn clients and override-redirect windows are children of the
+    // root, where its frames stand too (with no caption of their own).
+    // With no manager's list, the clients found below the root's children.
+    std::vector<xcb_window_t> others = RootChildren();
+    if (!fromClientList_) others = ClientsOfRootChildren(others);
     std::unordered_set<xcb_window_t> current(windows.begin(), windows.end());
-    for (xcb_window_t window : ClientsOfRootChildren())
+    for (xcb_window_t window : others)
         if (window != managerCheck_ && current.insert(window).second) windows.push_back(window);
 
     for (auto it = captions_.begin(); it != captions_.end();)
         it = current.count(it->first) ? std::next(it) : captions_.erase(it);
-    // Every top-level's selection, those known already too, as the walk
-    // below the root's children leaves property changes alone selected.
-    // Sent before any caption is asked for, so that a change after the
-    // answer comes as an event.
-    for (xcb_window_t window : windows) Select(window, kTopLevelMask);
+    // The selection of every new top-level, and after a walk below the
+    // root's children of those known already too, as the walk leaves
+    // property changes alone selected. Sent before any caption is asked
+    // for, so that a change after the answer comes as an event.
+    const std::unordered_set<xcb_window_t> known(topLevels_.begin(), topLevels_.end());
+    for (xcb_window_t window : windows)
+        if (!fromClientList_ || !known.count(window)) Select(window, kTopLevelMask);
     topLevels_ = std::move(windows);
 }
 
 std::vector<xcb_window_t> X11WindowList::ClientListOfManager() {
+    fromClientList_ = false;
     auto check = xcb_get_property(connection_, 0, root_, atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1);
     auto list = xcb_get_property(connection_, 0, root_, atoms_.netClientList, XCB_ATOM_WINDOW, 0, UINT32_MAX / 4);
     auto checkReply = PropertyReply(connection_, check);
@@ -206,16 +223,21 @@ std::vector<xcb_window_t> X11WindowList::ClientListOfManager() {
     if (WindowValue(selfCheck.get()) != manager) return {};
     if (!listReply || listReply->type != XCB_ATOM_WINDOW || listReply->format != 32) return {};
 
+    fromClientList_ = true;
     const auto* first = static_cast<const xcb_window_t*>(xcb_get_property_value(listReply.get()));
     return std::vector<xcb_window_t>(first, first + xcb_get_property_value_length(listReply.get()) / 4);
 }
 
-std::vector<xcb_window_t> X11WindowList::ClientsOfRootChildren() {
+std::vector<xcb_window_t> X11WindowList::RootChildren() {
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree) return {};
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const size_t childCount = static_cast<size_t>(xcb_query_tree_children_length(tree.get()));
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return std::vector<xcb_window_t>(first, first + xcb_query_tree_children_length(tree.get()));
+}
+
+std::vector<xcb_window_t> X11WindowList::ClientsOfRootChildren(const std::vector<xcb_window_t>& children) {
+    const size_t childCount = children.size();
 
     // Breadth first, one level at a time, each level's requests sent
     // together: whether a window has WM_STATE, and its children.

@@ -8,9 +8,10 @@
 //   the root names a live window that names itself) and keeps
 //   _NET_CLIENT_LIST, the windows of that list;
 // - and every child of the root, mapped or not (withdrawn clients,
-//   override-redirect windows), where a manager's frame stands for the
-//   clients with WM_STATE found below it; the manager's check window
-//   is no client.
+//   override-redirect windows; a manager's frames too, which have no
+//   caption); where no manager keeps the list but one has reparented
+//   clients into frames, the clients with WM_STATE found below a child
+//   stand for it. The manager's check window is no client.
 // The caption is _NET_WM_NAME (UTF-8) if the window has it, else WM_NAME
 // (Latin-1 STRING, UTF8_STRING, or COMPOUND_TEXT and any other encoding
 // that Xlib converts); a window with neither has the empty caption.
@@ -64,7 +65,8 @@ private:
     void Refresh();
     void RebuildTopLevels();
     std::vector<xcb_window_t> ClientListOfManager();
-    std::vector<xcb_window_t> ClientsOfRootChildren();
+    std::vector<xcb_window_t> RootChildren();
+    std::vector<xcb_window_t> ClientsOfRootChildren(const std::vector<xcb_window_t>& children);
     void FetchCaptions(const std::vector<xcb_window_t>& windows);
     void Handle(const xcb_generic_event_t& event);
     void Select(xcb_window_t window, uint32_t mask);
@@ -77,7 +79,11 @@ private:
     } atoms_{};
 
     bool topLevelsStale_ = true;   // rebuild the list of top-level windows
+    bool fromClientList_ = false;  // a manager keeps _NET_CLIENT_LIST
     xcb_window_t managerCheck_ = 0;
     std::vector<xcb_window_t> topLevels_;
+    bool captionsStale_ = false;   // a caption of the view is to fetch again
     std::unordered_map<xcb_window_t, Caption> captions_;  // of top-levels; missing = to fetch
+    // What a lookup scans: the top-levels in order, with their folded captions.
+    std::vector<std::pair<xcb_window_t, std::u32string>> folded_;
 };

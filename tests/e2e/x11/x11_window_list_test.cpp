@@ -216,7 +216,12 @@ TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
     // Nothing changes now: a lookup answers from the view and sends the
     // server nothing. A no-op request before and after shows how many
     // requests went out in between.
-    usleep(300000);
+    // A manager takes on new windows a while after they are found.
+    for (int still = 0, polls = 0; still < 10 && polls < 200; ++polls) {
+        const auto view = list_.TopLevels();
+        usleep(50000);
+        still = list_.TopLevels() == view ? still + 1 : 0;
+    }
     list_.Find("crowd 0");
     xcb_connection_t* c = list_.Connection();
     const unsigned before = xcb_no_operation(c).sequence;
