@@ -57,6 +57,9 @@ private:
     static void OnCloseSignal(int fd, void* host);
     void Close();
     void CheckConnection();
+    // The X server took the window or went away: says which on stderr,
+    // logs "Stopped" through the close, and ends with a failure status.
+    [[noreturn]] void EndOnLostConnection();
 
     std::unique_ptr<X11WindowList> windows_;
     std::unique_ptr<FormWindow> form_;
@@ -64,4 +67,5 @@ private:
     int signalFd_ = -1;      // close requests by signal (close_signals.h)
     int timerInterval_ = 0;  // ms; 0 while Timer1 is stopped
     bool closed_ = false;
+    int endStatus_ = 0;  // of EndProgram
 };

@@ -89,6 +89,13 @@ int X11WindowList::Fd() const { return xcb_get_file_descriptor(connection_); }
 
 bool X11WindowList::ConnectionLost() const { return xcb_connection_has_error(connection_) != 0; }
 
+bool X11WindowList::ServerAnswers() {
+    if (ConnectionLost()) return false;
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    return reply != nullptr;
+}
+
 void X11WindowList::Select(xcb_window_t window, uint32_t mask) {
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
 }

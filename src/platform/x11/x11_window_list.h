@@ -51,6 +51,8 @@ public:
     int Fd() const;
     // The X server has gone away; nothing will be found any more.
     bool ConnectionLost() const;
+    // Whether the X server still answers on this connection (a round trip).
+    bool ServerAnswers();
 
     // The current view, for tests and benchmarks: window and caption.
     std::vector<std::pair<uint32_t, std::string>> TopLevels();
