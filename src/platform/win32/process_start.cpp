@@ -1,10 +1,11 @@
 // The start of a program, and the end of our own process.
 #include <vector>
 
+#include "platform/win32/started_process.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_host.h"
 
-int Win32Host::StartProgram(const std::string& commandLine, int showState) {
+std::unique_ptr<StartedProgram> Win32Host::StartProgram(const std::string& commandLine, int showState) {
     if (commandLine.empty())
         throw HostError(kErrorCannotStart, "Cannot start \"\": the command line is empty");
 
@@ -22,10 +23,10 @@ int Win32Host::StartProgram(const std::string& commandLine, int showState) {
         const DWORD code = GetLastError();
         throw SystemError(kErrorCannotStart, "Cannot start \"" + commandLine + "\"", code);
     }
-    // The program is never watched by process, only by its window.
+    // Its window tells whether it runs; its process handle, kept for the
+    // wait for that window, tells whether it ended before it appeared.
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(process.dwProcessId);
+    return std::make_unique<StartedProcess>(process.hProcess, processEnds_);
 }
 
 void Win32Host::EndProgram() {

@@ -1,7 +1,6 @@
 // Form1 as a Win32 window: its creation, its events, the pump and the boxes.
+#include <algorithm>
 #include <cmath>
-#include <exception>
-#include <new>
 
 #include "app/layout.h"
 #include "platform/win32/system_error.h"
@@ -46,24 +45,6 @@ Place ToPixels(const layout::Box& box, const Dpi& dpi) {
 
 }  // namespace
 
-int Win32Host::Run(FormEvents& form) {
-    delivery_ = std::make_unique<EventDelivery>(*this, form);
-    try {
-        RegisterFormClass();
-        CreateForm();
-    } catch (const HostError& error) {
-        ShowMessage(UncaughtErrorPrompt(error), kStyleError, "Tolvane");
-        return 1;
-    }
-
-    delivery_->Load();
-    ShowForm();
-
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
-    return static_cast<int>(message.wParam);
-}
-
 HICON Win32Host::LoadIconImage(int widthMetric, int heightMetric) const {
     return static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
                                          GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), 0));
@@ -83,6 +64,7 @@ void Win32Host::RegisterFormClass() {
 }
 
 void Win32Host::CreateForm() {
+    RegisterFormClass();
     const Dpi dpi = ScreenDpi();
 
     RECT frame = {0, 0, layout::ToPixels(layout::kClientWidth, dpi.x),
@@ -132,6 +114,15 @@ void Win32Host::ShowForm() {
     SetFocus(list1_);
 }
 
+void Win32Host::HideForm() { ShowWindow(form_, SW_HIDE); }
+
+void Win32Host::RunEventLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
+}
+
+void Win32Host::StopEventLoop() { PostQuitMessage(0); }
+
 void Win32Host::Dispatch(MSG& message) {
     // IsDialogMessage gives the keyboard to the controls as a dialog would
     // (Tab, arrows), so the list keeps the focus.
@@ -153,8 +144,14 @@ void Win32Host::PumpEvents() {
 }
 
 void Win32Host::WaitForEvents(int milliseconds) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds),
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The end of a started process that is waited for ends the wait too;
+    // once seen here, its handle (signalled for good) waits no more.
+    const DWORD count = static_cast<DWORD>(std::min<size_t>(processEnds_.size(), MAXIMUM_WAIT_OBJECTS - 1));
+    const DWORD timeout = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+    const DWORD woke =
+        MsgWaitForMultipleObjectsEx(count, processEnds_.data(), timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD ended = woke - WAIT_OBJECT_0;
+    if (ended < count) processEnds_.erase(processEnds_.begin() + ended);
 }
 
 void Win32Host::SetTimerInterval(int milliseconds) {
@@ -176,11 +173,6 @@ void Win32Host::ShowMessageBox(const std::string& prompt, int style, const std::
     MessageBoxA(owner, prompt.c_str(), title.c_str(), static_cast<UINT>(style));
 }
 
-void Win32Host::FailUnexpected(const char* what) {
-    ShowMessage(std::string("Unexpected failure: ") + what, kStyleError, "Tolvane");
-    Win32Host::EndProgram();
-}
-
 LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -191,12 +183,9 @@ LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM wParam,
     // No exception may unwind through the system's code that called us.
     try {
         return host->HandleMessage(window, message, wParam, lParam);
-    } catch (const std::bad_alloc&) {
-        host->FailUnexpected("out of memory");
-    } catch (const std::exception& error) {
-        host->FailUnexpected(error.what());
     } catch (...) {
-        host->FailUnexpected("unknown error");
+        host->program_.EndWithUncaughtError();
+        return 0;
     }
 }
 
@@ -204,14 +193,10 @@ LRESULT Win32Host::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_TIMER:
         if (wParam != kTimer1Id) break;
-        delivery_->Tick();
+        program_.Tick();
         return 0;
     case WM_CLOSE:
-        if (delivery_->Unload()) DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        delivery_->Terminate();
-        PostQuitMessage(0);
+        program_.Close();
         return 0;
     case WM_SETFOCUS:
         // Whenever Form1 gets the focus back, List1 takes it.

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <vector>
@@ -49,13 +48,6 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-void ReapChildren(int) {
-    const int saved = errno;
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-    errno = saved;
-}
-
 }  // namespace
 
 int StartCommandLine(const std::string& commandLine) {
@@ -96,13 +88,4 @@ int StartCommandLine(const std::string& commandLine) {
     if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     if (rc != 0) throw CannotStart(StartErrorNumber(rc), commandLine, SystemErrorText(rc));
     return static_cast<int>(pid);
-}
-
-void InstallChildReaper() {
-    struct sigaction action = {};
-    action.sa_handler = ReapChildren;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    sigaction(SIGCHLD, &action, nullptr);
-    ReapChildren(0);  // children that ended before the handler was in place
 }

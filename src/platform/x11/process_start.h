@@ -11,6 +11,5 @@
 // Throws HostError naming the command line when it cannot be started.
 int StartCommandLine(const std::string& commandLine);
 
-// Reaps every child as soon as it ends, so that none is left a zombie.
-// Tolvane never waits for the programs it starts.
-void InstallChildReaper();
+// Tolvane never waits for a child itself: child_exits.h reaps it and tells
+// how it ended.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/layout.h"
+#include "platform/x11/child_exits.h"
 #include "platform/x11/close_signals.h"
 #include "platform/x11/executable_directory.h"
 #include "platform/x11/form_window.h"
@@ -52,22 +53,11 @@ X11Host::~X11Host() {
 
 // --- The life of the window --------------------------------------------
 
-int X11Host::Run(FormEvents& form) {
-    CreateForm(form);
-    LoadForm();
-    ShowForm();
-    DeliverEventsUntilClosed();
-    return 0;
-}
-
-void X11Host::CreateForm(FormEvents& form) {
+void X11Host::CreateForm() {
     closed_ = false;
-    delivery_ = std::make_unique<EventDelivery>(*this, form);
     form_ = std::make_unique<FormWindow>(
         FltkDisplayDpi(), [this] { SetTimerInterval(layout::kTimer1Interval); }, OnClose, this);
 }
-
-void X11Host::LoadForm() { delivery_->Load(); }
 
 void X11Host::ShowForm() {
     form_->Window().show();
@@ -75,14 +65,18 @@ void X11Host::ShowForm() {
     Fl::flush();
 }
 
-void X11Host::DeliverEventsUntilClosed() {
+void X11Host::HideForm() { form_->Window().hide(); }
+
+void X11Host::RunEventLoop() {
     while (!closed_) Fl::wait(1e20);
 }
+
+void X11Host::StopEventLoop() { closed_ = true; }
 
 void X11Host::OnClose(Fl_Widget*, void* data) {
     // FLTK also calls the window's callback for Escape; that is no close.
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-    static_cast<X11Host*>(data)->Close();
+    static_cast<X11Host*>(data)->program_.Close();
 }
 
 void X11Host::OnCloseSignal(int fd, void* data) {
@@ -91,19 +85,11 @@ void X11Host::OnCloseSignal(int fd, void* data) {
     if (signal == 0) return;
     // Every box is a failure box that the end of the program follows; a
     // signal under it ends the program now, as the signal's default would.
-    if (host.MessageBoxOpen()) {
+    if (host.program_.MessageBoxOpen()) {
         std::fflush(nullptr);
         _exit(128 + signal);
     }
-    if (host.delivery_ && !host.closed_) host.Close();
-}
-
-void X11Host::Close() {
-    if (delivery_->Unload()) {
-        if (form_) form_->Window().hide();
-        delivery_->Terminate();
-        closed_ = true;
-    }
+    if (host.form_ && !host.closed_) host.program_.Close();
 }
 
 void X11Host::OnTimer1(void* data) {
@@ -116,7 +102,7 @@ void X11Host::OnTimer1(void* data) {
     // before the tick.
     host.PumpEvents();
     if (host.closed_) return;
-    host.delivery_->Tick();
+    host.program_.Tick();
 }
 
 void X11Host::SetTimerInterval(int milliseconds) {
@@ -149,10 +135,10 @@ void X11Host::EndOnLostConnection() {
     // The log needs no display: the close logs "Stopped" and ends the
     // program, with a failure status. Not under a box, which ends the
     // program itself, nor when the close itself loses the connection.
-    if (ending || !delivery_ || closed_ || MessageBoxOpen()) _exit(1);
+    if (ending || !form_ || closed_ || program_.MessageBoxOpen()) _exit(1);
     ending = true;
     endStatus_ = 1;
-    Close();
+    program_.Close();
     _exit(1);
 }
 
@@ -169,8 +155,12 @@ void X11Host::WaitForEvents(int milliseconds) {
     // of close signals, which FLTK watches for us; anything waiting, or a
     // timer due, ends the wait.
     if (Fl::ready()) return;
-    pollfd fds[3] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
-    poll(fds, signalFd_ >= 0 ? 3 : 2, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
+    // A child's end also ends it, through the reaper's pipe: emptied only
+    // afterwards, so that an end after the caller last asked is never missed.
+    pollfd fds[4] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
+                     {signalFd_, POLLIN, 0}};
+    poll(fds, 4, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
+    TakeChildEnds();
 }
 
 // --- The desktop ---------------------------------------------------------
@@ -181,10 +171,11 @@ uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
     return window;
 }
 
-int X11Host::StartProgram(const std::string& commandLine, int) {
+std::unique_ptr<StartedProgram> X11Host::StartProgram(const std::string& commandLine, int) {
     // X11 has no show state that a starting program would honour; the
     // program and its window manager place and focus its window.
-    return StartCommandLine(commandLine);
+    const uint64_t endsBefore = ChildProcess::ChildEndsSoFar();
+    return std::make_unique<ChildProcess>(StartCommandLine(commandLine), endsBefore);
 }
 
 // --- Boxes and the end ---------------------------------------------------

@@ -139,14 +139,25 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
         break;
     }
     case XCB_CREATE_NOTIFY:
-    case XCB_REPARENT_NOTIFY:
         topLevelsStale_ = true;
         break;
+    case XCB_REPARENT_NOTIFY: {
+        // A top-level that a manager takes into its frame stays one: it
+        // may be neither a child of the root nor in the manager's list (nor
+        // have WM_STATE) for a moment.
+        const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+        if (e.parent == root_) framed_.erase(e.window);
+        else if (std::find(topLevels_.begin(), topLevels_.end(), e.window) != topLevels_.end())
+            framed_.insert(e.window);
+        topLevelsStale_ = true;
+        break;
+    }
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
         // Out of the view at once: its id may come back as a new window,
         // which needs a selection of its own.
         topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), e.window), topLevels_.end());
+        framed_.erase(e.window);
         captions_.erase(e.window);
         if (e.window == managerCheck_) managerCheck_ = 0;
         topLevelsStale_ = true;
@@ -194,6 +205,7 @@ void X11WindowList::RebuildTopLevels() {
     // With no manager's list, the clients found below the root's children.
     std::vector<xcb_window_t> others = RootChildren();
     if (!fromClientList_) others = ClientsOfRootChildren(others);
+    others.insert(others.end(), framed_.begin(), framed_.end());
     std::unordered_set<xcb_window_t> current(windows.begin(), windows.end());
     for (xcb_window_t window : others)
         if (window != managerCheck_ && current.insert(window).second) windows.push_back(window);
@@ -312,6 +324,7 @@ void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
         auto name = PropertyReply(connection_, names[i]);
         if (!netName || !name) {
             gone.insert(windows[i]);  // destroyed since the list was read
+            framed_.erase(windows[i]);
             continue;
         }
         std::string text;
