@@ -157,6 +157,20 @@ TEST_F(WindowListTest, FindsHiddenAndUnmanagedWindowsUnderEveryManager) {
     }
 }
 
+TEST_F(WindowListTest, AWindowStaysFoundWhileTheManagerRestarts) {
+    // openbox --restart lets go of every client and takes them on again,
+    // its list empty in between.
+    if (Env("TOLVANE_TEST_WM") != "openbox") GTEST_SKIP() << "openbox restarts in place";
+    Target({"--title", "Through The Restart"});
+    ASSERT_TRUE(Eventually([&] { return list_.Find("Through The Restart") != 0; })) << Dump();
+    usleep(500000);  // managed by now
+    ASSERT_EQ(std::system("openbox --restart"), 0);
+    int missing = 0;
+    for (const long end = NowMs() + 3000; NowMs() < end; usleep(2000))
+        missing += list_.Find("Through The Restart") == 0;
+    EXPECT_EQ(missing, 0) << Dump();
+}
+
 // A window made on a connection of the test's own, whose WM_NAME is of
 // type COMPOUND_TEXT, as Xt programs set it outside Latin-1.
 class CompoundTextWindow {
