@@ -3,9 +3,9 @@
 //
 // Abstract because there are three of them: the Win32 host, the X11/FLTK
 // host, and the scripted desktop that the unit tests drive. This header
-// names no platform type. All text crossing it is 8-bit, in the system's
-// code page (UTF-8 on Linux); each host converts only where its platform
-// wants something else.
+// names no platform type. All text crossing it is UTF-8 bytes; each host
+// converts only where its platform wants something else (the Windows host
+// to UTF-16, and to the system's code page for what its files hold).
 //
 // Every operation runs on the one user-interface thread. A failing
 // operation throws HostError (host_error.h).

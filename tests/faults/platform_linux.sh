@@ -4,6 +4,7 @@
 source "$FAULTS/../e2e/x11/lib.sh"
 BUILD_ARG=$1
 EXE=tolvane
+TARGET_NAME=x11_target  # the watched program, in $BUILD
 
 # fault_setup [WM]: the test's folder, display and window manager.
 fault_setup() {
@@ -21,11 +22,12 @@ platform_teardown() {
 path_for_app() { printf '%s' "$1"; }
 
 # watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
-# starts a target showing a window titled TITLE and recording its starts.
+# starts a target showing a window titled TITLE and recording its starts;
+# the target is $WATCHED_TARGET when a test sets it (to a copy elsewhere).
 watched_command() {
   local title=$1 starts=$2
   shift 2
-  printf '%s --title "%s" --log %s' "$BUILD/x11_target" "$title" "$starts"
+  printf '%s --title "%s" --log %s' "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}" "$title" "$starts"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
 }
