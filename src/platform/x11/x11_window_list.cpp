@@ -139,25 +139,14 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
         break;
     }
     case XCB_CREATE_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
         topLevelsStale_ = true;
         break;
-    case XCB_REPARENT_NOTIFY: {
-        // A top-level that a manager takes into its frame stays one: it
-        // may be neither a child of the root nor in the manager's list (nor
-        // have WM_STATE) for a moment.
-        const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
-        if (e.parent == root_) framed_.erase(e.window);
-        else if (std::find(topLevels_.begin(), topLevels_.end(), e.window) != topLevels_.end())
-            framed_.insert(e.window);
-        topLevelsStale_ = true;
-        break;
-    }
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
         // Out of the view at once: its id may come back as a new window,
         // which needs a selection of its own.
         topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), e.window), topLevels_.end());
-        framed_.erase(e.window);
         captions_.erase(e.window);
         if (e.window == managerCheck_) managerCheck_ = 0;
         topLevelsStale_ = true;
@@ -205,20 +194,21 @@ void X11WindowList::RebuildTopLevels() {
     // With no manager's list, the clients found below the root's children.
     std::vector<xcb_window_t> others = RootChildren();
     if (!fromClientList_) others = ClientsOfRootChildren(others);
-    others.insert(others.end(), framed_.begin(), framed_.end());
+    // A top-level stays one until it is destroyed: a manager that takes
+    // a client into its frame, or lets go of it as it restarts, leaves it
+    // for a moment neither a child of the root nor in its list.
+    others.insert(others.end(), topLevels_.begin(), topLevels_.end());
     std::unordered_set<xcb_window_t> current(windows.begin(), windows.end());
     for (xcb_window_t window : others)
         if (window != managerCheck_ && current.insert(window).second) windows.push_back(window);
 
     for (auto it = captions_.begin(); it != captions_.end();)
         it = current.count(it->first) ? std::next(it) : captions_.erase(it);
-    // The selection of every new top-level, and after a walk below the
-    // root's children of those known already too, as the walk leaves
-    // property changes alone selected. Sent before any caption is asked
-    // for, so that a change after the answer comes as an event.
+    // The selection of every new top-level, sent before any caption is
+    // asked for, so that a change after the answer comes as an event.
     const std::unordered_set<xcb_window_t> known(topLevels_.begin(), topLevels_.end());
     for (xcb_window_t window : windows)
-        if (!fromClientList_ || !known.count(window)) Select(window, kTopLevelMask);
+        if (!known.count(window)) Select(window, kTopLevelMask);
     topLevels_ = std::move(windows);
 }
 
@@ -274,8 +264,9 @@ std::vector<xcb_window_t> X11WindowList::ClientsOfRootChildren(const std::vector
         std::vector<xcb_query_tree_cookie_t> subtrees;
         for (const Node& node : level) {
             // Told when WM_STATE arrives later, as a manager sets it only
-            // after it has reparented the client.
-            Select(node.window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            // after it has reparented the client; and when it is destroyed,
+            // as any window that makes it into the view must be.
+            Select(node.window, kTopLevelMask);
             states.push_back(xcb_get_property(connection_, 0, node.window, atoms_.wmState,
                                               XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
             if (node.depth < kMaxClientDepth) subtrees.push_back(xcb_query_tree(connection_, node.window));
@@ -324,7 +315,6 @@ void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
         auto name = PropertyReply(connection_, names[i]);
         if (!netName || !name) {
             gone.insert(windows[i]);  // destroyed since the list was read
-            framed_.erase(windows[i]);
             continue;
         }
         std::string text;

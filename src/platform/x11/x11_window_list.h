@@ -11,8 +11,10 @@
 //   override-redirect windows; a manager's frames too, which have no
 //   caption); where no manager keeps the list but one has reparented
 //   clients into frames, the clients with WM_STATE found below a child
-//   stand for it; a top-level that a manager takes into a frame stays one
-//   until it is destroyed. The manager's check window is no client.
+//   stand for it. A window that was a top-level stays one until it is
+//   destroyed (a manager that takes a client into its frame, or lets go
+//   of it, leaves it for a moment neither at the root nor in its list).
+//   The manager's check window is no client.
 // The caption is _NET_WM_NAME (UTF-8) if the window has it, else WM_NAME
 // (Latin-1 STRING, UTF8_STRING, or COMPOUND_TEXT and any other encoding
 // that Xlib converts); a window with neither has the empty caption.
@@ -29,7 +31,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -86,7 +87,6 @@ private:
     bool fromClientList_ = false;  // a manager keeps _NET_CLIENT_LIST
     xcb_window_t managerCheck_ = 0;
     std::vector<xcb_window_t> topLevels_;
-    std::unordered_set<xcb_window_t> framed_;  // top-levels that a manager reparented
     bool captionsStale_ = false;   // a caption of the view is to fetch again
     std::unordered_map<xcb_window_t, Caption> captions_;  // of top-levels; missing = to fetch
     // What a lookup scans: the top-levels in order, with their folded captions.

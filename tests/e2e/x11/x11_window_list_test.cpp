@@ -208,7 +208,14 @@ TEST_F(WindowListTest, DecodesCompoundTextCaptionsWhateverTheUserLocale) {
         {"\x1b$)B\xC6\xFC\xCB\xDC\xB8\xEC", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},  // Japanese, JIS X 0208
         {"Caf\xE9 \x1b%G\xE2\x82\xAC\x1b%@ \xE9", "Caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9"},  // Latin-1 and UTF-8 parts
     };
-    for (const char* locale : {"C", "C.UTF-8"}) {
+    // And a user's locale of another encoding, made for this test alone.
+    const std::string folder = Env("TOLVANE_TEST_WORK") + "/locales";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && localedef -i el_GR -f ISO-8859-7 '" + folder +
+                           "/el_GR.ISO-8859-7'").c_str()),
+              0)
+        << "localedef (the locales package) made no el_GR.ISO-8859-7";
+    setenv("LOCPATH", folder.c_str(), 1);
+    for (const char* locale : {"C", "C.UTF-8", "el_GR.ISO-8859-7"}) {
         ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
         for (const auto& c : cases) {
             CompoundTextWindow window(c.compoundText);
@@ -218,6 +225,7 @@ TEST_F(WindowListTest, DecodesCompoundTextCaptionsWhateverTheUserLocale) {
         EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), locale);
     }
     std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
 }
 
 TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
