@@ -7,7 +7,8 @@
 #   - a withdrawn window (a program hidden in a tray), which the manager
 #     does not list;
 #   - an override-redirect window (a desktop widget), which bypasses it;
-#   - a program that is found beside Tolvane's executable, on no PATH.
+#   - a program that is found beside Tolvane's executable, on no PATH;
+#   - a settings file with LF line ends alone.
 # The Greek clock, the withdrawn and the override-redirect window are
 # there from the start and are left alone through two checks; the euro
 # clock and the program beside the executable are missing and are
@@ -56,7 +57,8 @@ note "Tolvane, in the C locale, with a program beside it"
 mkdir -p "$APP"
 cp "$BUILD/x11_target" "$APP/beside_target"
 command -v beside_target >/dev/null && fail "beside_target is on PATH"
-make_app <<INI
+# Saved as Linux editors save it, with LF line ends alone.
+cat >"$WORK/settings.ini" <<INI
 TITLE=$greek
 PROGRAM=$(clock "$greek" "$WORK/greek.starts")
 TITLE=Hidden In Tray
@@ -68,6 +70,7 @@ PROGRAM=$(clock "$euro" "$WORK/euro.starts")
 TITLE=Beside Program
 PROGRAM=beside_target --title "Beside Program" --log $WORK/beside.starts
 INI
+make_app "$WORK/settings.ini"
 app_start
 app_wait_form 30 || fail "no window (stderr: $(cat "$WORK/tolvane.err"))"
 
