@@ -64,10 +64,11 @@ app_wait_form() { poll "$1" eval '[ "$(form_windows | wc -l)" -ge '"${2:-1}"' ]'
 box_wait() { poll "$1" box_window >/dev/null; }
 
 # The box's title and text, as Tolvane also writes them to stderr:
-# "Tolvane: TITLE: TEXT".
+# "Tolvane: TITLE: TEXT", or "Tolvane: TEXT" when the title is Tolvane. A
+# title ends in no space, and a text's own "NAME : " has one.
 box_line() { grep -a '^Tolvane: ' "$WORK/${1:-tolvane}.err" | tail -n 1; }
-box_title() { box_line "$@" | sed 's/^Tolvane: \([^:]*\): .*/\1/'; }
-box_text() { box_line "$@" | sed 's/^Tolvane: [^:]*: //'; }
+box_title() { box_line "$@" | sed -E 's/^Tolvane: ([^:]*[^: ]): .*/\1/; t; s/.*/Tolvane/'; }
+box_text() { box_line "$@" | sed -E 's/^Tolvane: ([^:]*[^: ]: )?//'; }
 
 box_dismiss() { dismiss_box "$(box_window)"; }
 

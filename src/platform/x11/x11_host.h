@@ -1,7 +1,7 @@
 #pragma once
 // The Linux host: Form1 as an FLTK window on X11, the window lookup over
 // a connection of its own (X11WindowList), programs started with
-// posix_spawnp, plain POSIX files and the local clock.
+// posix_spawn after the program lookup, plain POSIX files and the local clock.
 #include <memory>
 #include <string>
 
@@ -52,6 +52,9 @@ private:
     static void OnWindowListEvents(int fd, void* host);
     static void OnCloseSignal(int fd, void* host);
     void CheckConnection();
+    // The X server took the window or went away: says which on stderr,
+    // logs "Stopped" through the close, and ends with a failure status.
+    [[noreturn]] void EndOnLostConnection();
 
     std::unique_ptr<X11WindowList> windows_;
     std::unique_ptr<FormWindow> form_;
@@ -60,4 +63,5 @@ private:
     int signalFd_ = -1;      // close requests by signal (close_signals.h)
     int timerInterval_ = 0;  // ms; 0 while Timer1 is stopped
     bool closed_ = false;    // the close has ended the event loop
+    int endStatus_ = 0;      // of EndProgram
 };
