@@ -20,6 +20,9 @@
 #include "platform/x11/system_error.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_window_list.h"
+#include "platform/wayland/notice_window.h"
+#include "platform/wayland/wayland_desktop.h"
+#include "platform/wayland/wayland_window_list.h"
 
 namespace {
 
@@ -33,9 +36,20 @@ std::string DisplayNameToOpen(const char* displayName) {
 
 X11Host::X11Host(const char* displayName) {
     const std::string name = DisplayNameToOpen(displayName);
-    OpenFltkDisplay(name);
+    try {
+        OpenFltkDisplay(name);
+    } catch (HostError& error) {
+        // On a Wayland desktop, no X server means no XWayland.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland && *wayland) error.description = NoXServerError(error.description, wayland);
+        throw;
+    }
+    WaylandWindowList::Opened wayland = WaylandWindowList::OpenFromEnvironment();
     windows_ = std::make_unique<X11WindowList>(name.c_str());
     Fl::add_fd(windows_->Fd(), FL_READ, OnWindowListEvents, this);
+    wayland_ = std::move(wayland.list);
+    if (wayland.noWindowList) waylandNotice_ = wayland.problem;
+    if (wayland_) Fl::add_fd(wayland_->Fd(), FL_READ, OnWaylandEvents, this);
 
     fl_close = "OK";  // the one button of every box
     InstallChildReaper();
@@ -45,6 +59,7 @@ X11Host::X11Host(const char* displayName) {
 
 X11Host::~X11Host() {
     if (windows_) Fl::remove_fd(windows_->Fd());
+    if (wayland_ && wayland_->Fd() >= 0) Fl::remove_fd(wayland_->Fd());
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
@@ -71,6 +86,7 @@ void X11Host::LoadForm() { delivery_->Load(); }
 void X11Host::ShowForm() {
     form_->Window().show();
     form_->List1().take_focus();
+    if (!waylandNotice_.empty()) ShowNoticeWindow("Tolvane: Wayland", waylandNotice_);
     Fl::flush();
 }
 
@@ -127,6 +143,12 @@ void X11Host::OnWindowListEvents(int, void* data) {
     host.CheckConnection();
 }
 
+void X11Host::OnWaylandEvents(int fd, void* data) {
+    X11Host& host = *static_cast<X11Host*>(data);
+    host.wayland_->ProcessEvents();
+    if (host.wayland_->ConnectionLost()) Fl::remove_fd(fd);
+}
+
 void X11Host::CheckConnection() {
     if (windows_->ConnectionLost()) ExitOnLostConnection();
 }
@@ -138,8 +160,9 @@ void X11Host::WaitForEvents(int milliseconds) {
     // of close signals, which FLTK watches for us; anything waiting, or a
     // timer due, ends the wait.
     if (Fl::ready()) return;
-    pollfd fds[3] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
-    poll(fds, signalFd_ >= 0 ? 3 : 2, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
+    pollfd fds[4] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
+                     {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {signalFd_, POLLIN, 0}};
+    poll(fds, 4, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
 }
 
 // --- The desktop ---------------------------------------------------------
@@ -147,6 +170,7 @@ void X11Host::WaitForEvents(int milliseconds) {
 uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
     const uint32_t window = windows_->Find(windowName);
     CheckConnection();
+    if (window == 0 && wayland_) return wayland_->Find(windowName);
     return window;
 }
 

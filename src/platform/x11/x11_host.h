@@ -11,6 +11,7 @@
 class FormWindow;
 class Fl_Widget;
 class X11WindowList;
+class WaylandWindowList;
 
 class X11Host : public Host {
 public:
@@ -55,10 +56,13 @@ private:
     static void OnTimer1(void* host);
     static void OnWindowListEvents(int fd, void* host);
     static void OnCloseSignal(int fd, void* host);
+    static void OnWaylandEvents(int fd, void* host);
     void Close();
     void CheckConnection();
 
     std::unique_ptr<X11WindowList> windows_;
+    std::unique_ptr<WaylandWindowList> wayland_;  // null without a Wayland list
+    std::string waylandNotice_;  // shown beside Form1 where the desktop offers no list
     std::unique_ptr<FormWindow> form_;
     std::unique_ptr<EventDelivery> delivery_;
     int signalFd_ = -1;      // close requests by signal (close_signals.h)
