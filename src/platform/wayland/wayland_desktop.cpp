@@ -78,5 +78,5 @@ std::string NoWindowListNotice(WaylandDesktop desktop) {
 
 std::string NoXServerError(const std::string& displayError, const std::string& waylandDisplay) {
     return displayError + ". Tolvane's window is an X11 window: on this Wayland desktop (WAYLAND_DISPLAY=" +
-           waylandDisplay + ") it needs XWayland, which is not running";
+           waylandDisplay + ") it needs XWayland running and DISPLAY naming it";
 }
