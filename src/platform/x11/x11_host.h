@@ -1,6 +1,7 @@
 #pragma once
 // The Linux host: Form1 as an FLTK window on X11, the window lookup over
-// a connection of its own (X11WindowList), programs started with
+// a connection of its own (X11WindowList) and, on a Wayland desktop, the
+// compositor's toplevel list beside it (WaylandWindowList), programs started with
 // posix_spawnp, plain POSIX files and the local clock.
 #include <memory>
 #include <string>
