@@ -34,6 +34,19 @@ user_dir() {
   chmod 700 "$1"
 }
 
+# Processes that end by themselves once the helpers have ended; the end of
+# the test waits for them.
+AWAITED_PIDS=()
+platform_teardown() {
+  local pid
+  for pid in "${AWAITED_PIDS[@]}"; do
+    poll 10 eval "! alive $pid" || { echo "WARNING: $pid did not end; ended now" >&2; kill "$pid"; }
+    wait "$pid" 2>/dev/null
+  done
+  (exit "$1")
+  e2e_cleanup
+}
+
 wayland_setup() {
   BUILD=$(cd "$BUILD_ARG" && pwd)
   WORK=$BUILD/e2e-wayland/$TEST_NAME
@@ -125,13 +138,16 @@ start_kwin() {
     "$run" "$run" "$run" >"$WORK/kwin-bin/session.sh"
   chmod 755 "$WORK/kwin-bin" "$WORK/kwin-bin/session.sh"
   "${AS_DESKTOP_USER[@]}" HOME="$KWIN_HOME" XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=offscreen \
+    QT_LOGGING_RULES="kwin_core.debug=true" \
     dbus-run-session -- sh -c 'echo $$ >"$0/kwin.pid"; exec "$1" --virtual --xwayland --socket kwin-test "$2"' \
     "$run" "$WORK/kwin-bin/kwin_wayland" "$WORK/kwin-bin/session.sh" >"$WORK/kwin.log" 2>&1 &
   KWIN_SESSION_PID=$!
   poll 30 test -S "$run/kwin-test" || fail "kwin made no socket (see $WORK/kwin.log)"
   KWIN_PID=$(cat "$run/kwin.pid")
-  # kwin first: the D-Bus session ends its bus when kwin has ended.
-  HELPER_PIDS+=("$KWIN_PID" "$KWIN_SESSION_PID")
+  # Only kwin is ended: its D-Bus session then ends its own bus, which it
+  # would leave behind if it were ended itself.
+  HELPER_PIDS+=("$KWIN_PID")
+  AWAITED_PIDS+=("$KWIN_SESSION_PID")
   KWIN_RUN=$run
   export WAYLAND_DISPLAY=$run/kwin-test
   poll 30 test -s "$run/display" || fail "kwin's XWayland did not start (see $WORK/kwin.log)"
