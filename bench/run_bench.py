@@ -27,6 +27,8 @@ import sys
 import threading
 import time
 
+import wayland_bench  # beside this file: the Wayland figure
+
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 
@@ -816,6 +818,8 @@ def report(r, command):
         fmt(get(W, "lookup", "cycle_ms"), "{:.1f}", " ms"), fmt(get(S, "xdotool", "cycle_ms"), "{:.0f}", " ms"),
         "X11 < 20 ms")
     row("   first cycle (view built from nothing)", fmt(get(L, "lookup", "first_cycle_ms"), "{:.2f}", " ms"), "-", "-")
+    row("   on Wayland, 100 native windows (fixture compositor)", fmt(get(L, "wayland", "cycle_ms"), "{:.3f}", " ms") +
+        " (connect + first " + fmt(get(L, "wayland", "open_and_first_cycle_ms"), "{:.2f}", " ms") + ")", "-", "-")
     row("   one lookup by xdotool search --name", "-", "-", fmt(get(S, "xdotool", "one_ms"), "{:.1f}", " ms"))
     row("3. CPU in a 10 s wait, the watchdog (% of a core)", fmt(get(L, "scenario", "wait", "process"), unit=" %"),
         fmt(get(W, "scenario", "wait", "process"), unit=" %"), fmt(get(S, "scenario", "wait", "process"), unit=" %"),
@@ -932,6 +936,9 @@ def main():
         log(f"Linux: the lookup on {x_linux.display}")
         attempt(L, "lookup", lambda: linux_lookup(x_linux, linux, args.quick))
         attempt(S, "xdotool", lambda: xdotool_search(x_linux, linux))
+        log("Linux: the lookup on Wayland")
+        attempt(L, "wayland", lambda: wayland_bench.wayland_lookup(linux, os.path.join(runs["linux"], "wayland"),
+                                                                   args.quick))
         app = os.path.join(runs["linux"], "start")
         os.makedirs(app)
         subprocess.run(["cp", os.path.join(linux, "tolvane"), app], check=True)
