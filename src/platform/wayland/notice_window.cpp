@@ -30,7 +30,8 @@ void ShowNoticeWindow(const std::string& title, const std::string& text) {
 
     const int width = textWidth + 2 * kMargin;
     const int height = textHeight + kButtonHeight + 3 * kMargin;
-    auto* window = new Fl_Window(width, height);
+    // In the middle of the screen, clear of Form1 where no window manager places it.
+    auto* window = new Fl_Window((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height);
     window->copy_label(title.c_str());
     // Not one of Form1's windows nor a failure box to whoever tells those by class.
     window->xclass("tolvane-notice");
