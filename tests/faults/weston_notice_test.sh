@@ -3,7 +3,8 @@
 # start, on stderr, naming Wayland and weston, and in a notice window that
 # holds nothing up: with the notice still open, the first tick restarts a
 # missing X11 program and its wait ends on its window; the next tick finds
-# it. Tolvane keeps running, and says it no more. Its own window and the
+# it. Tolvane keeps running, and says it no more. Without any X server
+# it ends at once with one line that names XWayland. Its own window and the
 # watched program are on an Xvfb of the test's own (weston's XWayland is
 # a module that this rig does not load).
 #   weston_notice_test.sh linux BUILD_DIR
@@ -32,3 +33,16 @@ alive "$APP_PID" || fail "Tolvane ended (stderr: $(cat "$WORK/tolvane.err"))"
 [ "$(starts "$WORK/target.starts")" -eq 1 ] || fail "$(starts "$WORK/target.starts") starts"
 [ "$(grep -ac weston "$WORK/tolvane.err")" -eq 1 ] || fail "said again: $(cat "$WORK/tolvane.err")"
 note "the notice: $said"
+
+# No X server at all beside weston: Tolvane's own window cannot open. It
+# ends at once, and its one line says that XWayland is missing.
+APP=$WORK/no-x
+make_app </dev/null
+(cd "$APP" && exec env -u DISPLAY ./tolvane </dev/null >"$WORK/no-x.out" 2>"$WORK/no-x.err") &
+no_x=$!
+APP_PIDS+=("$no_x")
+app_wait_exit "$no_x" 15 || fail "still running without an X server"
+[ "$EXIT_STATUS" -ne 0 ] || fail "exit status 0 without an X server"
+[ "$(grep -ac . "$WORK/no-x.err")" -eq 1 ] || fail "not one line on stderr: $(cat "$WORK/no-x.err")"
+grep -q XWayland "$WORK/no-x.err" || fail "the error does not name XWayland: $(cat "$WORK/no-x.err")"
+note "without an X server: $(cat "$WORK/no-x.err")"
