@@ -20,15 +20,18 @@ user_dir "$USER_FILES"
 user_env=(HOME="$KWIN_HOME" XDG_RUNTIME_DIR="$KWIN_RUN" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" DISPLAY="$DISPLAY")
 as_user() { "${AS_DESKTOP_USER[@]}" "${user_env[@]}" "$@"; }
 
-# user_tolvane DIR LABEL: Tolvane from DIR as the user; APP is DIR.
+# user_tolvane DIR LABEL COMMAND...: COMMAND as the user, from DIR, which
+# becomes Tolvane there; APP is DIR.
 user_tolvane() {
   APP=$1
-  "${AS_DESKTOP_USER[@]}" "${user_env[@]}" sh -c 'cd "$0" && exec ./tolvane' "$APP" \
-    </dev/null >"$WORK/$2.out" 2>"$WORK/$2.err" &
+  local label=$2
+  shift 2
+  "${AS_DESKTOP_USER[@]}" "${user_env[@]}" sh -c 'cd "$0" && exec "$@"' "$APP" "$@" \
+    </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err" &
   APP_PID=$!
   APP_PIDS+=("$APP_PID")
   poll 30 eval '[ "$(count_message "Loaded Settings")" -eq 1 ]' ||
-    fail "$2: no \"Loaded Settings\" (stderr: $(cat "$WORK/$2.err"))"
+    fail "$label: no \"Loaded Settings\" (stderr: $(cat "$WORK/$label.err"))"
 }
 notice() { as_user xdotool search --name '^Tolvane: Wayland$' 2>/dev/null | head -n 1; }
 
@@ -55,7 +58,7 @@ mkdir -p "$plain"
 cp "$BUILD/tolvane" "$plain/tolvane"
 settings >"$plain/tolvane.ini"
 chown -R $DESKTOP_UID:$DESKTOP_GID "$plain"
-user_tolvane "$plain" plain
+user_tolvane "$plain" plain ./tolvane
 poll 10 eval '[ -n "$(notice)" ]' || fail "no notice without the grant (stderr: $(cat "$WORK/plain.err"))"
 said=$(grep -a -m1 Wayland "$WORK/plain.err")
 grep -q KDE <<<"$said" || fail "the notice does not name KDE: $(cat "$WORK/plain.err")"
@@ -72,15 +75,16 @@ mkdir -p "$prefix/bin" "$prefix/lib/tolvane" "$prefix/share/tolvane"
 cp "$FAULTS/../../packaging/linux/tolvane-setup" "$prefix/bin/"
 cp "$BUILD/tolvane" "$prefix/lib/tolvane/"
 settings >"$prefix/share/tolvane/tolvane.ini"
-as_user "$prefix/bin/tolvane-setup" >"$WORK/setup.out" 2>&1 || fail "tolvane-setup failed: $(cat "$WORK/setup.out")"
+# As the menu entry starts it: --start makes the copy and the entry, and
+# becomes the copy. KWin looks for new entries again only a second or two
+# after it last did, which the ungranted copy made it do a moment ago.
 copy=$KWIN_HOME/.local/share/tolvane
+mkdir -p "$copy" && chown -R $DESKTOP_UID:$DESKTOP_GID "$KWIN_HOME/.local"
+user_tolvane "$copy" granted "$prefix/bin/tolvane-setup" --start
+[ "$(readlink "/proc/$APP_PID/exe")" = "$copy/tolvane" ] || fail "tolvane-setup --start did not become the copy"
 entry=$(ls "$KWIN_HOME"/.local/share/applications/tolvane-*.desktop 2>/dev/null)
-[ -n "$entry" ] || fail "tolvane-setup wrote no desktop entry: $(cat "$WORK/setup.out")"
+[ -n "$entry" ] || fail "tolvane-setup wrote no desktop entry: $(cat "$WORK/granted.out")"
 grep -qxF "Exec=\"$copy/tolvane\"" "$entry" || fail "the entry does not name the copy: $(cat "$entry")"
-# KWin looks at KDE's application cache again at most every 1.5 s or so;
-# the ungranted copy made it look a moment ago.
-sleep 2
-user_tolvane "$copy" granted
 sleep 21
 if grep -qa Wayland "$WORK/granted.err"; then fail "granted, yet: $(cat "$WORK/granted.err")"; fi
 [ -z "$(notice)" ] || fail "a notice with the grant"
