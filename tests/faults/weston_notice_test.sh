@@ -3,10 +3,10 @@
 # start, on stderr, naming Wayland and weston, and in a notice window that
 # holds nothing up: with the notice still open, the first tick restarts a
 # missing X11 program and its wait ends on its window; the next tick finds
-# it. Tolvane keeps running, and says it no more. Without any X server
-# it ends at once with one line that names XWayland. Its own window and the
-# watched program are on an Xvfb of the test's own (weston's XWayland is
-# a module that this rig does not load).
+# it. Tolvane keeps running, and says it no more; OK closes the notice
+# alone. Without any X server it ends at once with one line that names
+# XWayland. Its own window and the watched program are on an Xvfb of the
+# test's own (weston's XWayland is a module that this rig does not load).
 #   weston_notice_test.sh linux BUILD_DIR
 source "$(dirname "$0")/lib.sh" "$@"
 source "$FAULTS/wayland.sh"
@@ -33,6 +33,16 @@ alive "$APP_PID" || fail "Tolvane ended (stderr: $(cat "$WORK/tolvane.err"))"
 [ "$(starts "$WORK/target.starts")" -eq 1 ] || fail "$(starts "$WORK/target.starts") starts"
 [ "$(grep -ac weston "$WORK/tolvane.err")" -eq 1 ] || fail "said again: $(cat "$WORK/tolvane.err")"
 note "the notice: $said"
+
+# OK (the button in its bottom right corner) closes the notice, and only
+# the notice.
+window=$(notice)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" $((WIDTH - 50)) $((HEIGHT - 25)) click 1
+poll 10 eval '[ -z "$(notice)" ]' || fail "OK did not close the notice"
+sleep 1
+alive "$APP_PID" || fail "Tolvane ended with its notice (stderr: $(cat "$WORK/tolvane.err"))"
+[ "$(form_windows | wc -l)" -eq 1 ] || fail "Tolvane's window went with the notice"
 
 # No X server at all beside weston: Tolvane's own window cannot open. It
 # ends at once, and its one line says that XWayland is missing.
