@@ -847,6 +847,10 @@ def report(r, command):
         fmt(get(L, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(L, 'scenario', 'latency', 'samples')})",
         fmt(get(W, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(W, 'scenario', 'latency', 'samples')})",
         fmt(get(S, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(S, 'scenario', 'latency', 'samples')})")
+    row("   on Wayland, a native window (fixture compositor): median (max, restarts)",
+        fmt(get(L, "wayland_latency", "median_ms"), "{:.1f}", " ms") + " (" +
+        fmt(get(L, "wayland_latency", "max_ms"), "{:.1f}", " ms") + f", {get(L, 'wayland_latency', 'samples')})",
+        "-", "-")
     idle = r.get("idle_s")
     row(f"5. idle CPU over {idle:.0f} s, the watchdog", fmt(get(L, "scenario", "idle", "process"), "{:.3f}", " %"),
         fmt(get(W, "scenario", "idle", "process"), "{:.3f}", " %"),
@@ -939,6 +943,9 @@ def main():
         log("Linux: the lookup on Wayland")
         attempt(L, "wayland", lambda: wayland_bench.wayland_lookup(linux, os.path.join(runs["linux"], "wayland"),
                                                                    args.quick))
+        log("Linux: the latency of a native Wayland window (about %d s)" % (10 * (2 if args.quick else 5)))
+        attempt(L, "wayland_latency", lambda: wayland_bench.wayland_latency(
+            linux, os.path.join(runs["linux"], "wayland-latency"), x_linux.env, 2 if args.quick else 5))
         app = os.path.join(runs["linux"], "start")
         os.makedirs(app)
         subprocess.run(["cp", os.path.join(linux, "tolvane"), app], check=True)

@@ -11,13 +11,15 @@
  *   title ID TITLE    the window's title changes
  *   close ID          the window closes
  * Each change reaches every bound list at once, ended by `done`. After each
- * command the fixture writes its windows to stdout ("windows:", then
+ * command the fixture writes its windows to stdout ("windows: STAMP", the
+ * wall clock in seconds once the clients were sent the change, then
  * "  ID TITLE" lines), and "ready" once it listens. */
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 #include <wayland-server.h>
 
@@ -157,7 +159,9 @@ static void close_window(const char *id) {
 }
 
 static void print_windows(void) {
-    printf("windows:\n");
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    printf("windows: %lld.%09ld\n", (long long)now.tv_sec, now.tv_nsec);
     struct window *window;
     wl_list_for_each(window, &windows, link) printf("  %s %s\n", window->id, window->title);
     fflush(stdout);
