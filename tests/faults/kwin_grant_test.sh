@@ -4,10 +4,11 @@
 #   - a copy of Tolvane that no desktop entry names is refused the window
 #     list: it says so once on stderr, naming KDE and tolvane-setup, and in
 #     its notice window, and keeps running;
-#   - the copy that tolvane-setup makes (in the user's home, with its
-#     hidden desktop entry, written while kwin runs) is granted the list:
-#     no notice, a running native window is present for two ticks,
-#     and when it closes it is restarted once and found again.
+#   - the copy that `tolvane-setup --start` (the menu entry's command)
+#     makes in the user's home, with its hidden desktop entry written while
+#     kwin runs, and then becomes, is granted the list: no notice, a
+#     running native window is present for two ticks, and when it closes
+#     it is restarted once and found again.
 #   kwin_grant_test.sh linux BUILD_DIR
 source "$(dirname "$0")/lib.sh" "$@"
 source "$FAULTS/wayland.sh"
