@@ -5,5 +5,5 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Win32Host host(instance);
     Form1 form(host);
-    return host.Run(form);
+    return host.Program().Run(form);
 }

@@ -32,9 +32,9 @@ TEST_F(Program, StartsInOrderAndShowsTheWindowOnlyAfterLoad) {
     std::vector<std::string> steps;
     for (const std::string& entry : host.journal)
         if (entry.rfind("Open", 0) != 0) steps.push_back(entry);
-    EXPECT_EQ(steps, (std::vector<std::string>{"SetTimerInterval 10000", "Load", "Log Started",
+    EXPECT_EQ(steps, (std::vector<std::string>{"CreateForm", "SetTimerInterval 10000", "Log Started",
                                                "ClearRows", "AppendRow a", "Log Loaded Settings",
-                                               "Show"}));
+                                               "ShowForm"}));
     EXPECT_EQ(form.Stopping, 0);
 }
 
@@ -81,6 +81,20 @@ TEST_F(Program, ACloseDuringTheWaitEndsAtOnceAndLeavesTheProgramRunning) {
               (std::vector<std::string>{"Started", "Loaded Settings", "Restarting Never", "Stopped"}));
     EXPECT_EQ(host.started, std::vector<std::string>{"never.exe"});
     EXPECT_EQ(host.Journal("Log Stopped").size(), 1u);
+}
+
+TEST_F(Program, ACloseDuringTheGraceForAnEndedProgramEndsAtOnce) {
+    host.Settings() = "TITLE=Never Shows\r\nPROGRAM=never.exe\r\nTITLE=Next\r\nPROGRAM=next.exe\r\n";
+    host.endings["never.exe"] = {0, ProcessEnd::Kind::Exited, 2};
+    ASSERT_FALSE(Start());
+    host.onPump = [&](int pump) {
+        if (pump == 200) host.Close();  // 5 s after the end
+    };
+    EXPECT_TRUE(Idle(10000));
+    EXPECT_EQ(host.LogMessages(),
+              (std::vector<std::string>{"Started", "Loaded Settings", "Restarting Never Shows", "Stopped"}));
+    EXPECT_EQ(host.started, std::vector<std::string>{"never.exe"});
+    EXPECT_EQ(host.journal.back(), "EndProgram");
 }
 
 TEST_F(Program, ACloseInThePumpAfterRestartingStartsNothing) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
+
+#include "app/layout.h"
 
 namespace {
 
@@ -30,7 +33,39 @@ private:
 
 }  // namespace
 
-FakeHost::FakeHost() { SetClock(14, 3, 27); }
+class FakeHost::Process : public StartedProgram {
+public:
+    Process(FakeHost& host, std::shared_ptr<ProcessState> state) : host_(host), state_(std::move(state)) {}
+    ProcessEnd End() override {
+        ProcessEnd end;
+        if (state_->ended) {
+            end.kind = state_->ending.kind;
+            end.number = state_->ending.number;
+            end.millisecondsAgo = host_.clockMs - state_->endedAt;
+        }
+        return end;
+    }
+
+private:
+    FakeHost& host_;
+    std::shared_ptr<ProcessState> state_;
+};
+
+void FakeHost::EndProcesses() {
+    for (auto it = ending_.begin(); it != ending_.end();) {
+        ProcessState& process = **it;
+        if (process.lookupsLeft-- > 0) {
+            ++it;
+            continue;
+        }
+        process.ended = true;
+        process.endedAt = clockMs;
+        Record("ProcessEnded " + process.commandLine);
+        it = ending_.erase(it);
+    }
+}
+
+FakeHost::FakeHost(LoneLineFeed loneLineFeed) : program_(*this, loneLineFeed) { SetClock(14, 3, 27); }
 
 bool FakeHost::CaseLess::operator()(const std::string& a, const std::string& b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -91,33 +126,47 @@ void FakeHost::RunIdle(long long ms) {
 }
 
 void FakeHost::DeliverDueTick() {
-    if (!tickDue_ || !delivery) return;
+    if (!tickDue_ || !created) return;
     tickDue_ = false;
-    delivery->Tick();
+    program_.Tick();
 }
 
-void FakeHost::Start(FormEvents& form) {
-    ownDelivery_ = std::make_unique<EventDelivery>(*this, form);
-    delivery = ownDelivery_.get();
-    SetTimerInterval(10000);
-    Record("Load");
-    delivery->Load();
-    shown = true;
-    Record("Show");
-}
+void FakeHost::Start(FormEvents& form) { program_.Start(form); }
 
 void FakeHost::Close() {
     Record("Close");
-    if (delivery->Unload()) {
-        shown = false;
-        delivery->Terminate();
-    }
+    program_.Close();
 }
+
+void FakeHost::CreateForm() {
+    Record("CreateForm");
+    if (failing.count("CreateForm")) throw HostError(kErrorDisplay, "Cannot create Form1: no desktop");
+    created = true;
+    SetTimerInterval(layout::kTimer1Interval);
+}
+
+void FakeHost::ShowForm() {
+    Record("ShowForm");
+    shown = true;
+}
+
+void FakeHost::HideForm() {
+    Record("HideForm");
+    shown = false;
+}
+
+void FakeHost::RunEventLoop() {
+    Record("RunEventLoop");
+    if (whileLoopRuns) whileLoopRuns();
+}
+
+void FakeHost::StopEventLoop() { Record("StopEventLoop"); }
 
 uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowName) {
     if (className != nullptr) throw HostError(5, "FindWindowA: a class name was passed");
     ++lookups;
     if (recordJournal) Record("FindWindowA " + windowName);
+    EndProcesses();
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->lookupsLeft-- <= 0) {
             windows.insert(it->caption);
@@ -129,7 +178,7 @@ uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowN
     return windows.count(windowName) ? 0x10000 + static_cast<uint32_t>(windowName.size()) : 0;
 }
 
-int FakeHost::StartProgram(const std::string& commandLine, int showState) {
+std::unique_ptr<StartedProgram> FakeHost::StartProgram(const std::string& commandLine, int showState) {
     Record("StartProgram " + commandLine + " " + std::to_string(showState));
     if (unstartable.count(commandLine) || commandLine.empty())
         throw HostError(kErrorCannotStart,
@@ -139,7 +188,14 @@ int FakeHost::StartProgram(const std::string& commandLine, int showState) {
     auto it = programs.find(commandLine);
     if (it != programs.end() && !it->second.never)
         pending_.push_back({it->second.caption, it->second.afterLookups});
-    return 1000 + static_cast<int>(started.size());
+
+    auto process = std::make_shared<ProcessState>();
+    auto ending = endings.find(commandLine);
+    if (ending != endings.end()) {
+        *process = {commandLine, ending->second, ending->second.afterLookups};
+        ending_.push_back(process);
+    }
+    return std::make_unique<Process>(*this, process);
 }
 
 void FakeHost::PumpEvents() {
@@ -152,6 +208,9 @@ void FakeHost::PumpEvents() {
 void FakeHost::WaitForEvents(int milliseconds) {
     ++waits;
     Record("Wait " + std::to_string(milliseconds));
+    if (waits > stuckAfterWaits)
+        throw std::runtime_error("the scripted desktop: a wait of " + std::to_string(stuckAfterWaits) +
+                                 " polls that never ends");
     AdvanceClock(milliseconds);
 }
 

@@ -5,19 +5,18 @@
 // journal of every call the program makes, in order.
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "runtime/event_delivery.h"
 #include "host/host.h"
-
-// Thrown by EndProgram, so that a test can watch the program end.
-struct ProgramEnded {};
+#include "runtime/runtime.h"
 
 class FakeHost : public Host {
 public:
-    FakeHost();
+    // Its text files keep a LF alone in the line, as on Windows, unless told.
+    explicit FakeHost(LoneLineFeed loneLineFeed = LoneLineFeed::StaysInLine);
 
     // --- Scripting the desktop ---
     // Captions of top-level windows; looked up whole, case ignored.
@@ -35,12 +34,26 @@ public:
     std::vector<std::string> started;        // command lines started, in order
     long long startCount = 0;
 
+    // --- Scripting how started processes end ---
+    // Processes of other command lines run until the test ends. The end is
+    // seen `afterLookups` lookups after the start; the clock from then on
+    // tells how long ago it was.
+    struct Ending {
+        int afterLookups = 0;
+        ProcessEnd::Kind kind = ProcessEnd::Kind::Exited;
+        uint32_t number = 0;  // exit code or signal
+    };
+    std::map<std::string, Ending> endings;  // by command line
+
     // Run at every PumpEvents, with the number of that pump (1 for the first).
     std::function<void(int)> onPump;
     // Run when a file is opened (after the checks that may fail it).
     std::function<void(const std::string&)> onOpenFile;
     // Run while a message box is open.
     std::function<void()> whileBoxOpen;
+    // What the user does while the event loop of Runtime::Run runs; the loop
+    // returns when it has returned.
+    std::function<void()> whileLoopRuns;
 
     // --- Files ---
     std::map<std::string, std::string> files;  // path -> bytes
@@ -74,19 +87,30 @@ public:
     std::vector<Box> boxes;
     std::vector<std::string> rows;
     int pumps = 0, lookups = 0, waits = 0;
-    bool shown = false, ended = false;
+    // More waits than this are a wait that never ends: WaitForEvents throws
+    // (the runtime shows it as an uncaught error and ends the program), so
+    // that the test fails at once instead of hanging. Long runs raise it.
+    long long stuckAfterWaits = 100000;
+    bool created = false, shown = false, ended = false;
     std::vector<std::string> Journal(const std::string& prefix) const;  // entries that start with it
 
     // --- Driving the program, as the real hosts do ---
-    // Creates Form1's timer, delivers the load, shows the window.
+    // Runtime::Start: creates Form1 with its timer, delivers the load, shows
+    // the window.
     void Start(FormEvents& form);
     // The user closes the window.
     void Close();
-    EventDelivery* delivery = nullptr;
 
     // --- Host ---
+    Runtime& Program() override { return program_; }
+    void CreateForm() override;
+    void ShowForm() override;
+    void HideForm() override;
+    void RunEventLoop() override;
+    void StopEventLoop() override;
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;
     void SetTimerInterval(int milliseconds) override;
@@ -104,9 +128,6 @@ public:
     // path after a space fails only for that path).
     std::set<std::string> failing;
 
-protected:
-    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
-
 private:
     void DeliverDueTick();
     struct Pending {
@@ -115,5 +136,16 @@ private:
     };
     std::vector<Pending> pending_;
     bool tickDue_ = false;
-    std::unique_ptr<EventDelivery> ownDelivery_;
+    Runtime program_;
+
+    class Process;  // what StartProgram returns
+    struct ProcessState {
+        std::string commandLine;
+        Ending ending;
+        int lookupsLeft = 0;
+        bool ended = false;
+        long long endedAt = 0;  // clockMs
+    };
+    std::vector<std::shared_ptr<ProcessState>> ending_;  // started, to end as scripted
+    void EndProcesses();  // at each lookup
 };

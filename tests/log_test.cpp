@@ -39,7 +39,7 @@ TEST(Log, AppendsBelowEarlierLinesAndClosesTheFileEveryTime) {
     Log(host, "c");
     EXPECT_EQ(host.files[kLog],
               "09:00.00 -> Stopped\r\n23:59.59 -> a\r\n00:00.00 -> b\r\n00:00.00 -> c\r\n");
-    EXPECT_EQ(host.Files().FreeFile(), 1);  // nothing left open
+    EXPECT_EQ(host.Program().Files().FreeFile(), 1);  // nothing left open
     EXPECT_EQ(host.Journal("OpenAppend").size(), 3u);
 }
 

@@ -192,3 +192,109 @@ TEST(MonitorCases, AProgramThatCannotStartIsLoggedAndTheCycleGoesOn) {
 }
 
 }  // namespace
+
+// --- A program whose process ends while its window is missing ---
+
+namespace {
+
+const char kNeverThenNext[] =
+    "TITLE=Never Shows\r\nPROGRAM=never.exe --bad\r\nTITLE=Next\r\nPROGRAM=next.exe\r\n";
+
+TEST(MonitorEnded, NoWindowWithinTheGraceFailsTheEntryAndTheCycleGoesOn) {
+    using Kind = ProcessEnd::Kind;
+    struct Case {
+        const char* name;
+        FakeHost::Ending ending;
+        std::string how;
+        const char* failedAt;  // the grace counts from the end, not from the start
+    } cases[] = {
+        {"ends at once with an exit code", {0, Kind::Exited, 2}, "(exit code 2)", "14:03.37"},
+        {"killed by a signal", {0, Kind::Signalled, 9}, "(killed by signal 9)", "14:03.37"},
+        {"an exit code beyond 31 bits", {0, Kind::Exited, 3221225477u}, "(exit code 3221225477)", "14:03.37"},
+        {"ends 100 polls (2.5 s) after the start", {100, Kind::Exited, 1}, "(exit code 1)", "14:03.39"},
+    };
+    for (const Case& c : cases) {
+        Desk d;
+        FakeHost& host = d.host;
+        d.Load(kNeverThenNext);
+        host.endings["never.exe --bad"] = c.ending;
+        host.programs["next.exe"] = {"Next", 3};
+        host.onPump = [&d](int pump) {
+            if (pump == 5000) d.Stopping = -1;  // a wait that never gives up fails here, not hangs
+        };
+        d.Tick();
+
+        const std::string failed =
+            "Restart failed Never Shows : never.exe --bad ended before its window appeared " + c.how;
+        EXPECT_EQ(host.LogLines(), (std::vector<std::string>{
+                                       "14:03.27 -> Restarting Never Shows", std::string(c.failedAt) + " -> " + failed,
+                                       std::string(c.failedAt) + " -> Restarting Next",
+                                       std::string(c.failedAt) + " -> Restarted Next"}))
+            << c.name;
+        EXPECT_EQ(host.rows, (std::vector<std::string>{"Never Shows", "Next"})) << c.name;
+        // The failure puts the bare title back, as a start that failed does.
+        const auto steps = d.Steps();
+        const auto at = std::find(steps.begin(), steps.end(), "Log " + failed);
+        ASSERT_NE(at, steps.end()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(at + 1, at + 4),
+                  (std::vector<std::string>{"SetRowText 0 Never Shows", "Redraw", "PumpEvents"}))
+            << c.name;
+        EXPECT_EQ(host.Journal("Wait ").size(), c.ending.afterLookups + 400u + 3u) << c.name;
+
+        d.Tick();  // the next tick tries again
+        EXPECT_EQ(host.started, (std::vector<std::string>{"never.exe --bad", "next.exe", "never.exe --bad"}))
+            << c.name;
+        EXPECT_EQ(host.LogMessages().back(), failed) << c.name;
+    }
+}
+
+TEST(MonitorEnded, ALauncherWhoseWindowAppearsWithinTheGraceIsRestarted) {
+    // The window comes with the last poll inside the grace, or at once.
+    for (int afterLookups : {0, 200, 400}) {
+        Desk d;
+        FakeHost& host = d.host;
+        d.Load("TITLE=Launched\r\nPROGRAM=launcher.exe\r\n");
+        host.endings["launcher.exe"] = {0, ProcessEnd::Kind::Exited, 0};
+        host.programs["launcher.exe"] = {"Launched", afterLookups};
+        d.Tick();
+        EXPECT_EQ(host.LogMessages(), (std::vector<std::string>{"Restarting Launched", "Restarted Launched"}))
+            << afterLookups;
+        EXPECT_EQ(host.Journal("FindWindowA Launched").size(), afterLookups + 2u) << afterLookups;
+    }
+}
+
+TEST(MonitorEnded, AWindowThatAppearsAfterTheGraceIsFoundByTheNextTick) {
+    Desk d;
+    FakeHost& host = d.host;
+    d.Load(kNeverThenNext);
+    host.endings["never.exe --bad"] = {0, ProcessEnd::Kind::Exited, 0};
+    // 420 lookups: 20 after the wait gave up, while the next entry is waited for.
+    host.programs["never.exe --bad"] = {"Never Shows", 420};
+    host.programs["next.exe"] = {"Next", 30};
+    d.Tick();
+    EXPECT_EQ(host.LogMessages(),
+              (std::vector<std::string>{"Restarting Never Shows",
+                                        "Restart failed Never Shows : never.exe --bad ended before its window "
+                                        "appeared (exit code 0)",
+                                        "Restarting Next", "Restarted Next"}));
+    host.journal.clear();
+    d.Tick();
+    EXPECT_EQ(d.Steps(), (std::vector<std::string>{"FindWindowA Never Shows", "FindWindowA Next"}));
+    EXPECT_EQ(host.started, (std::vector<std::string>{"never.exe --bad", "next.exe"}));
+}
+
+TEST(MonitorEnded, AProgramStillRunningIsWaitedForWithoutATimeOut) {
+    Desk d;
+    FakeHost& host = d.host;
+    d.Load(kNeverThenNext);
+    host.programs["never.exe --bad"].never = true;  // runs, and never shows a window
+    host.onPump = [&](int pump) {
+        if (pump == 4002) d.Stopping = -1;  // 100 s into the wait
+    };
+    d.Tick();
+    EXPECT_EQ(host.LogMessages(), (std::vector<std::string>{"Restarting Never Shows", "Restarted Never Shows"}));
+    EXPECT_EQ(host.waits, 4000);
+    EXPECT_EQ(host.started, std::vector<std::string>{"never.exe --bad"});
+}
+
+}  // namespace

@@ -34,6 +34,7 @@ TEST(Soak, HundredThousandCyclesOverHundredEntries) {
     constexpr int kEntries = 100, kCycles = 100000;
     FakeHost host;
     host.recordJournal = false;
+    host.stuckAfterWaits = 1LL << 62;  // hundreds of thousands of short waits
     std::string settings;
     for (int i = 0; i < kEntries; ++i) {
         const std::string title = "Window " + std::to_string(i);

@@ -67,7 +67,7 @@ TEST(LoadSettings, StepsComeInOrder) {
     EXPECT_EQ(steps, (std::vector<std::string>{
                          "ClearRows", "OpenInput C:\\Tolvane\\tolvane.ini", "AppendRow a",
                          "OpenAppend C:\\Tolvane\\Tolvane.log", "Log Loaded Settings"}));
-    EXPECT_EQ(host.Files().FreeFile(), 1);  // the settings file was closed
+    EXPECT_EQ(host.Program().Files().FreeFile(), 1);  // the settings file was closed
 }
 
 TEST(LoadSettings, LinesTheClassificationAccepts) {

@@ -1,10 +1,11 @@
 #pragma once
 // Form1: the program's one window, its instance state and its handlers.
 //
-// The host creates the window hidden with List1, Timer1 (10000 ms, running
-// from that moment) and Label1, delivers the load event, and shows the
-// window only when OnLoad has returned. Closing the window runs OnUnload,
-// which ends the program inside the handler.
+// The runtime (runtime/runtime.h) has the host create the window hidden
+// with List1, Timer1 (10000 ms, running from that moment) and Label1,
+// delivers the load event, and shows the window only when OnLoad has
+// returned. Closing the window runs OnUnload, which ends the program inside
+// the handler.
 #include <cstdint>
 
 #include "host/host.h"

@@ -3,26 +3,33 @@
 //
 // Abstract because there are three of them: the Win32 host, the X11/FLTK
 // host, and the scripted desktop that the unit tests drive. This header
-// names no platform type. All text crossing it is 8-bit, in the system's
-// code page (UTF-8 on Linux); each host converts only where its platform
-// wants something else.
+// names no platform type. All text crossing it is UTF-8 bytes; each host
+// converts only where its platform wants something else (the Windows host
+// to UTF-16, and to the system's code page for what its files hold).
 //
 // Every operation runs on the one user-interface thread. A failing
 // operation throws HostError (host_error.h).
+//
+// A host holds no rules of the program: the start order, the close, the
+// delivery of events and the end after an error that no handler caught are
+// the runtime's (runtime/runtime.h), which every host runs.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "host/file_opener.h"
 #include "host/host_error.h"
-#include "runtime/text_files.h"
+#include "host/started_program.h"
+
+class Runtime;
 
 struct LocalTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0;
 };
 
-// The events of Form1, as the host delivers them (see event_delivery.h).
+// The events of Form1, as the runtime delivers them (see runtime.h).
 class FormEvents {
 public:
     virtual ~FormEvents() = default;
@@ -32,37 +39,55 @@ public:
     virtual void OnTick() = 0;
 };
 
-class Host {
+// What EndProgram throws on a host that cannot end the process (the
+// scripted desktop of the tests); the runtime lets it pass.
+struct ProgramEnded {};
+
+class Host : public FileOpener {
 public:
-    virtual ~Host();
+    // The runtime that runs on this host: the program's text files, its
+    // boxes and the delivery of its events.
+    virtual Runtime& Program() = 0;
+
+    // --- Form1 ---------------------------------------------------------
+    // Creates Form1 hidden, with List1, Label1 and Timer1, which counts
+    // from now at layout::kTimer1Interval.
+    virtual void CreateForm() = 0;
+    virtual void ShowForm() = 0;
+    virtual void HideForm() = 0;
+    // Delivers events (to Program()) until StopEventLoop, then returns.
+    virtual void RunEventLoop() = 0;
+    virtual void StopEventLoop() = 0;
 
     // --- The desktop ---------------------------------------------------
     // Handle of a top-level window whose whole caption equals `windowName`,
     // case ignored; 0 when there is none. `className` is always null here.
     virtual uint32_t FindWindowA(const char* className, const std::string& windowName) = 0;
     // Starts `commandLine` as a new process and returns at once, without
-    // waiting for its window. `showState` 4 opens it without taking the
-    // focus. Throws HostError (naming the command line) when it cannot start.
-    virtual int StartProgram(const std::string& commandLine, int showState) = 0;
+    // waiting for its window; what it returns tells whether and how that
+    // process has ended. `showState` 4 opens it without taking the focus.
+    // Throws HostError (naming the command line) when it cannot start.
+    virtual std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) = 0;
 
     // --- Events --------------------------------------------------------
     // Delivers the events already waiting (painting, input, a close), then
     // returns. Handlers may run inside it, the unload handler included.
     virtual void PumpEvents() = 0;
-    // Blocks until an event for our window is waiting or `milliseconds`
-    // have passed. Used between the polls of a wait so that it never spins.
+    // Blocks until an event for our window is waiting, the process of a
+    // StartedProgram still held ends, or `milliseconds` have passed.
+    // Used between the polls of a wait so that it never spins.
     virtual void WaitForEvents(int milliseconds) = 0;
     // Timer1's period; 0 stops it and no tick is delivered afterwards.
     virtual void SetTimerInterval(int milliseconds) = 0;
 
-    // Modal box with an OK button; returns when dismissed. Styles: 0 plain,
-    // 16 error icon. An empty title shows the application title "Tolvane".
-    // While the box is open no tick of Timer1 is delivered.
-    void ShowMessage(const std::string& prompt, int style, const std::string& title = "");
-    bool MessageBoxOpen() const { return messageBoxOpen_; }
+    // Modal box with an OK button and `title`; returns when dismissed.
+    // Styles: 0 plain, 16 error icon. Shown through Runtime::ShowMessage,
+    // which keeps ticks away while it is open.
+    virtual void ShowMessageBox(const std::string& prompt, int style, const std::string& title) = 0;
 
     // Ends the process at once: open files are closed, no further event is
-    // delivered, no unload or terminate handler runs.
+    // delivered, no unload or terminate handler runs. (The scripted desktop
+    // throws ProgramEnded instead.)
     [[noreturn]] virtual void EndProgram() = 0;
 
     // --- Files and clock -----------------------------------------------
@@ -71,11 +96,7 @@ public:
     // What joins AppDirectory and a file name: "\" on Windows, "/" on Linux.
     virtual std::string PathSeparator() = 0;
     virtual LocalTime CurrentTime() = 0;
-    // Opens `path` for reading, or for appending (created when missing).
-    // Throws HostError naming the path.
-    virtual std::unique_ptr<RawFile> OpenFile(const std::string& path, OpenMode mode) = 0;
-    // The text-file services, built on OpenFile.
-    TextFiles& Files() { return files_; }
+    // OpenFile (file_opener.h): the text files of the runtime are built on it.
 
     // --- List1 ---------------------------------------------------------
     virtual void ClearRows() = 0;
@@ -86,11 +107,4 @@ public:
     static constexpr int kStyleOk = 0;
     static constexpr int kStyleError = 16;
     static constexpr int kShowNoActivate = 4;
-
-protected:
-    virtual void ShowMessageBox(const std::string& prompt, int style, const std::string& title) = 0;
-
-private:
-    bool messageBoxOpen_ = false;
-    TextFiles files_{*this};
 };

@@ -1,7 +1,7 @@
 #pragma once
 // A failure raised by a host operation: a number and a description that
 // says what failed and where. Log and Load_Settings catch it; anywhere else
-// it reaches EventDelivery, which reports it and ends the program.
+// it reaches the runtime, which reports it and ends the program.
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +16,7 @@ enum HostErrorNumber {
     kErrorPermissionDenied = 70,
     kErrorPathAccess = 75,
     kErrorDeviceIo = 57,
+    kErrorInternal = 51,  // an exception that is no HostError
     kErrorCannotStart = 429,
     kErrorDisplay = 480,
 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "runtime/runtime.h"
+
 std::string FormatStamp(const LocalTime& time) {
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d.%02d", time.hour % 100, time.minute % 100,
@@ -10,9 +12,10 @@ std::string FormatStamp(const LocalTime& time) {
 }
 
 void Log(Host& host, const std::string& message) {
+    Runtime& program = host.Program();
     try {
         const LocalTime now = host.CurrentTime();
-        TextFiles& files = host.Files();
+        TextFiles& files = program.Files();
         const int file = files.FreeFile();
         const std::string path = host.AppDirectory() + host.PathSeparator() + "Tolvane.log";
         files.Open(file, path, OpenMode::Append);
@@ -20,7 +23,7 @@ void Log(Host& host, const std::string& message) {
         files.PrintLine(file, line);
         files.Close(file);
     } catch (const HostError& error) {
-        host.ShowMessage("Error_Log : " + error.description, Host::kStyleOk);
+        program.ShowMessage("Error_Log : " + error.description, Host::kStyleOk);
         host.EndProgram();
     }
 }

@@ -10,25 +10,45 @@ void Show_Row(Host& host, int32_t Index, const std::string& text) {
     host.PumpEvents();
 }
 
+void Restart_Failed(Host& host, int32_t Index, const std::string& Title, const std::string& Why) {
+    Log(host, "Restart failed " + Title + " : " + Why);
+    Show_Row(host, Index, Title);
+}
+
+// "(exit code 2)", "(killed by signal 9)".
+std::string How_It_Ended(const ProcessEnd& End) {
+    const std::string Number = std::to_string(End.number);
+    return End.kind == ProcessEnd::Kind::Signalled ? "(killed by signal " + Number + ")"
+                                                    : "(exit code " + Number + ")";
+}
+
 // Starts the program of a slot whose window is missing and waits for it.
 void Restart_Entry(Host& host, int32_t Index, const WatchEntry& Entry, const int16_t& Stopping) {
     const std::string& Title = Entry.Title;
     Log(host, "Restarting " + Title);
     Show_Row(host, Index, "Restarting " + Title);
 
+    std::unique_ptr<StartedProgram> Started;
     try {
-        host.StartProgram(Entry.Program, Host::kShowNoActivate);
+        Started = host.StartProgram(Entry.Program, Host::kShowNoActivate);
     } catch (const HostError& error) {
-        Log(host, "Restart failed " + Title + " : " + error.description);
-        Show_Row(host, Index, Title);
+        Restart_Failed(host, Index, Title, error.description);
         return;
     }
 
-    uint32_t Handle = 0;
-    while (Handle == 0 && !Stopping) {
-        Handle = host.FindWindowA(nullptr, Title);
+    while (!Stopping) {
+        const uint32_t Handle = host.FindWindowA(nullptr, Title);
         host.PumpEvents();
-        if (Handle == 0 && !Stopping) host.WaitForEvents(kPollIntervalMs);
+        if (Handle != 0 || Stopping) break;
+        // Still no window. A program that has ended gets one grace period
+        // for a process it handed over to; one still running, no limit.
+        const ProcessEnd End = Started->End();
+        if (End.Ended() && End.millisecondsAgo >= kEndedGraceMs) {
+            Restart_Failed(host, Index, Title,
+                           Entry.Program + " ended before its window appeared " + How_It_Ended(End));
+            return;
+        }
+        host.WaitForEvents(kPollIntervalMs);
     }
 
     Log(host, "Restarted " + Title);

@@ -1,6 +1,6 @@
 #include "runtime/text_files.h"
 
-#include "host/host.h"
+#include "host/host_error.h"
 
 namespace {
 constexpr size_t kChunk = 64 * 1024;
@@ -17,7 +17,7 @@ void TextFiles::Open(int fileNumber, const std::string& path, OpenMode mode) {
         throw HostError(kErrorBadFileNumber, "File number " + std::to_string(fileNumber) +
                                                  " is already open, opening " + path);
     OpenFile file;
-    file.raw = host_.OpenFile(path, mode);
+    file.raw = opener_.OpenFile(path, mode);
     file.path = path;
     files_.emplace(fileNumber, std::move(file));
 }
@@ -46,20 +46,21 @@ bool TextFiles::Eof(int fileNumber) { return !Fill(Find(fileNumber)); }
 std::string TextFiles::LineInput(int fileNumber) {
     OpenFile& file = Find(fileNumber);
     if (!Fill(file)) throw HostError(kErrorInputPastEnd, "Input past end of file " + file.path);
+    const char* lineEnds = loneLineFeed_ == LoneLineFeed::EndsLine ? "\r\n" : "\r";
     std::string line;
     while (Fill(file)) {
         const size_t start = file.position;
-        const size_t cr = file.buffer.find('\r', start);
-        if (cr == std::string::npos) {
+        const size_t end = file.buffer.find_first_of(lineEnds, start);
+        if (end == std::string::npos) {
             line.append(file.buffer, start, std::string::npos);
             file.position = file.buffer.size();
             continue;
         }
-        line.append(file.buffer, start, cr - start);
-        file.position = cr + 1;
-        // A LF right after the CR belongs to the same line end, even when
-        // it arrives in the next chunk.
-        if (Fill(file) && file.buffer[file.position] == '\n') ++file.position;
+        line.append(file.buffer, start, end - start);
+        file.position = end + 1;
+        // A LF right after a CR belongs to the same line end, even when it
+        // arrives in the next chunk.
+        if (file.buffer[end] == '\r' && Fill(file) && file.buffer[file.position] == '\n') ++file.position;
         return line;
     }
     return line;

@@ -1,23 +1,24 @@
 #pragma once
 // The text-file services: files under numbers, read line by line or
-// appended to line by line. Built once on Host::OpenFile, so every host
-// splits lines the same way.
+// appended to line by line. Built once, by the runtime, on the host's file
+// opener, so every host splits lines the same way.
 //
 // A line ends at CR LF or at CR alone; the line end is not part of the line.
-// A LF that does not follow a CR stays in the line. The last line may lack
-// its end, and an end at the very end of the file adds no empty line.
-// PrintLine writes the text and CR LF with one write.
+// A LF that does not follow a CR ends a line too where the platform's text
+// files say so (Linux), and stays in the line where they do not (Windows).
+// The last line may lack its end, and an end at the very end of the file
+// adds no empty line. PrintLine writes the text and CR LF with one write.
 #include <map>
 #include <memory>
 #include <string>
 
-#include "host/raw_file.h"
+#include "host/file_opener.h"
 
-class Host;
+enum class LoneLineFeed { StaysInLine, EndsLine };
 
 class TextFiles {
 public:
-    explicit TextFiles(Host& host) : host_(host) {}
+    TextFiles(FileOpener& opener, LoneLineFeed loneLineFeed) : opener_(opener), loneLineFeed_(loneLineFeed) {}
 
     int FreeFile() const;  // the lowest number not open
     void Open(int fileNumber, const std::string& path, OpenMode mode);
@@ -37,6 +38,7 @@ private:
     OpenFile& Find(int fileNumber);
     bool Fill(OpenFile& file);  // false at the end of the file
 
-    Host& host_;
+    FileOpener& opener_;
+    const LoneLineFeed loneLineFeed_;
     std::map<int, OpenFile> files_;
 };

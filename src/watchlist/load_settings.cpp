@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "log/log.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -38,12 +39,13 @@ LineKind ClassifyLine(const std::string& line) {
 }
 
 void Load_Settings(Host& host, WatchList& Entries) {
+    Runtime& program = host.Program();
     int16_t EntryCount = 0;
     try {
         Entries.Reset();
         host.ClearRows();
 
-        TextFiles& files = host.Files();
+        TextFiles& files = program.Files();
         const int file = files.FreeFile();
         const std::string path = host.AppDirectory() + host.PathSeparator() + "tolvane.ini";
         files.Open(file, path, OpenMode::Input);
@@ -73,7 +75,7 @@ void Load_Settings(Host& host, WatchList& Entries) {
                 Entries(EntryCount).Program = line.substr(sizeof kProgramKey - 1);
                 break;
             case LineKind::Unknown:
-                host.ShowMessage("Unknown line in tolvane.ini : \r\n" + line, Host::kStyleError,
+                program.ShowMessage("Unknown line in tolvane.ini : \r\n" + line, Host::kStyleError,
                                  "ERROR!");
                 host.EndProgram();
             }
@@ -82,7 +84,7 @@ void Load_Settings(Host& host, WatchList& Entries) {
         files.Close(file);
         Log(host, "Loaded Settings");
     } catch (const HostError& error) {
-        host.ShowMessage("Error_Load_Settings : " + error.description, Host::kStyleOk);
+        program.ShowMessage("Error_Load_Settings : " + error.description, Host::kStyleOk);
         host.EndProgram();
     }
 }

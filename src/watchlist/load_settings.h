@@ -2,9 +2,9 @@
 // Load_Settings: fills Entries and List1 from tolvane.ini beside the
 // executable, once, while the window loads.
 //
-// The file is 8-bit text. A line ends at CR LF or CR alone (a lone LF stays
-// in the line). Each line is classified by the first test that it passes,
-// on the line exactly as read:
+// The file is 8-bit text. A line ends at CR LF or CR alone, and on Linux at
+// a LF alone too (runtime/text_files.h). Each line is classified by the
+// first test that it passes, on the line exactly as read:
 //
 //   1. comment   the first character is ";"                    ignored
 //   2. blank     nothing left once spaces (U+0020 only) are    ignored

@@ -4,6 +4,7 @@
 source "$FAULTS/../e2e/x11/lib.sh"
 BUILD_ARG=$1
 EXE=tolvane
+TARGET_NAME=x11_target  # the watched program, in $BUILD
 
 # fault_setup [WM]: the test's folder, display and window manager.
 fault_setup() {
@@ -21,11 +22,12 @@ platform_teardown() {
 path_for_app() { printf '%s' "$1"; }
 
 # watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
-# starts a target showing a window titled TITLE and recording its starts.
+# starts a target showing a window titled TITLE and recording its starts;
+# the target is $WATCHED_TARGET when a test sets it (to a copy elsewhere).
 watched_command() {
   local title=$1 starts=$2
   shift 2
-  printf '%s --title "%s" --log %s' "$BUILD/x11_target" "$title" "$starts"
+  printf '%s --title "%s" --log %s' "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}" "$title" "$starts"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
 }
@@ -62,10 +64,11 @@ app_wait_form() { poll "$1" eval '[ "$(form_windows | wc -l)" -ge '"${2:-1}"' ]'
 box_wait() { poll "$1" box_window >/dev/null; }
 
 # The box's title and text, as Tolvane also writes them to stderr:
-# "Tolvane: TITLE: TEXT".
+# "Tolvane: TITLE: TEXT", or "Tolvane: TEXT" when the title is Tolvane. A
+# title ends in no space, and a text's own "NAME : " has one.
 box_line() { grep -a '^Tolvane: ' "$WORK/${1:-tolvane}.err" | tail -n 1; }
-box_title() { box_line "$@" | sed 's/^Tolvane: \([^:]*\): .*/\1/'; }
-box_text() { box_line "$@" | sed 's/^Tolvane: [^:]*: //'; }
+box_title() { box_line "$@" | sed -E 's/^Tolvane: ([^:]*[^: ]): .*/\1/; t; s/.*/Tolvane/'; }
+box_text() { box_line "$@" | sed -E 's/^Tolvane: ([^:]*[^: ]: )?//'; }
 
 box_dismiss() { dismiss_box "$(box_window)"; }
 

@@ -6,6 +6,7 @@
 source "$FAULTS/../e2e/win32/lib.sh" "$1" "$2" "fault_$TEST_NAME"
 BUILD=$BIN
 EXE=tolvane.exe
+TARGET_NAME=win_target.exe  # the watched program, in $BUILD
 WORK=$ROOT
 T=$WORK  # where win_probe's helpers keep their output
 APP=$WORK/app
@@ -20,11 +21,12 @@ platform_teardown() {
 path_for_app() { winpath "$1"; }
 
 # watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
-# starts a target showing a window titled TITLE and recording its starts.
+# starts a target showing a window titled TITLE and recording its starts;
+# the target is $WATCHED_TARGET when a test sets it (to a copy elsewhere).
 watched_command() {
   local title=$1 starts=$2
   shift 2
-  printf '"%s" --title "%s" --starts "%s"' "$(winpath "$BUILD/win_target.exe")" "$title" "$(winpath "$starts")"
+  printf '"%s" --title "%s" --starts "%s"' "$(winpath "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}")" "$title" "$(winpath "$starts")"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
 }
@@ -34,21 +36,22 @@ starts_pids() { start_pids "$1"; }
 end_target() { wine "$BUILD/win_probe.exe" kill "$1" >/dev/null 2>&1; }
 
 # app_start [LABEL]: tolvane.exe from $APP, Wine's output in $WORK/LABEL.out
-# and .err. With FAULT_MARKER set, a launcher starts it holding an
+# and .err. Wine takes the Unix names of files in the locale's character
+# set: UTF-8, as on a user's desktop (the prefix's code page stays 1252). With FAULT_MARKER set, a launcher starts it holding an
 # inheritable handle of that file, with inheritance on; the launcher's
 # pid stands for Tolvane's, and Tolvane's own Windows pid goes into a
 # .starts file so that the cleanup ends it.
 app_start() {
   local label=${1:-tolvane}
   if [ -n "${FAULT_MARKER:-}" ]; then
-    (cd "$APP" && exec wine "$BUILD/fault_win_probe.exe" launch "$(winpath "$FAULT_MARKER")" \
+    (cd "$APP" && LC_ALL=C.UTF-8 exec wine "$BUILD/fault_win_probe.exe" launch "$(winpath "$FAULT_MARKER")" \
       "$(winpath "$APP/$EXE")" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
     APP_PID=$!
     APP_PIDS+=("$APP_PID")
     poll 60 grep -qs '^marker=' "$WORK/$label.out" || fail "the launcher did not start Tolvane: $(cat "$WORK/$label.err")"
     sed -n 's/.* pid=\([0-9]*\).*/start \1\r/p' "$WORK/$label.out" >"$WORK/$label-launched.starts"
   else
-    (cd "$APP" && exec wine "./$EXE" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
+    (cd "$APP" && LC_ALL=C.UTF-8 exec wine "./$EXE" </dev/null >"$WORK/$label.out" 2>"$WORK/$label.err") &
     APP_PID=$!
     APP_PIDS+=("$APP_PID")
   fi
@@ -63,8 +66,9 @@ app_wait_form() {
 }
 
 box_wait() { probe wait "$1" box >/dev/null 2>&1; }
-box_title() { printf '%b' "$(value box0_title "$(probe boxes)")"; }
-box_text() { printf '%b' "$(value box0_text "$(probe boxes)")"; }
+# In UTF-8, as on Linux.
+box_title() { printf '%b' "$(value box0_title "$(probe --utf8 boxes)")"; }
+box_text() { printf '%b' "$(value box0_text "$(probe --utf8 boxes)")"; }
 box_dismiss() { probe ok >/dev/null; }
 
 forms_close() { wine "$BUILD/fault_win_probe.exe" close-all >/dev/null 2>>"$WORK/probe.err"; }

@@ -1,4 +1,6 @@
 // Files, the executable's directory and the clock.
+#include "platform/win32/seam_text.h"
+#include "platform/win32/seam_text_input.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_host.h"
 
@@ -41,21 +43,23 @@ public:
         DWORD got = 0;
         if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) {
             const DWORD code = GetLastError();
-            throw SystemError(FileErrorNumber(code, kErrorDeviceIo), "Cannot read " + path_, code);
+            throw SystemError(FileErrorNumber(code, kErrorDeviceIo), "Cannot read " + path_, code, path_);
         }
         return got;
     }
 
     // One WriteFile for the whole line, so that lines of two copies of the
-    // program never mix.
-    void Write(const std::string& bytes) override {
+    // program never mix. What is written is in the system code page, as
+    // every reader of such a file expects.
+    void Write(const std::string& text) override {
+        const std::string bytes = SeamToCodePage(text);
         if (bytes.size() > MAXDWORD)
             throw HostError(kErrorDeviceIo, "Cannot write to " + path_ + ": the text is too long");
         AppendLock lock(handle_);
         DWORD written = 0;
         if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
             const DWORD code = GetLastError();
-            throw SystemError(FileErrorNumber(code, kErrorDeviceIo), "Cannot write to " + path_, code);
+            throw SystemError(FileErrorNumber(code, kErrorDeviceIo), "Cannot write to " + path_, code, path_);
         }
         if (written != bytes.size())
             throw HostError(kErrorDiskFull, "Cannot write to " + path_ + ": only " +
@@ -75,22 +79,24 @@ std::unique_ptr<RawFile> Win32Host::OpenFile(const std::string& path, OpenMode m
     // reading the log, never makes an open fail.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const bool input = mode == OpenMode::Input;
-    HANDLE handle = CreateFileA(path.c_str(), input ? GENERIC_READ : FILE_APPEND_DATA, share, nullptr,
+    HANDLE handle = CreateFileW(SeamToWide(path).c_str(), input ? GENERIC_READ : FILE_APPEND_DATA, share, nullptr,
                                 input ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         const int number = FileErrorNumber(code, kErrorPathAccess);
         if (number == kErrorFileNotFound) throw HostError(number, "File not found: " + path);
         throw SystemError(number, "Cannot open " + path + (input ? " for reading" : " for appending"),
-                          code);
+                          code, path);
     }
-    return std::make_unique<Win32File>(handle, path);
+    auto file = std::make_unique<Win32File>(handle, path);
+    if (input) return std::make_unique<SeamTextInput>(std::move(file));
+    return file;
 }
 
 std::string Win32Host::AppDirectory() {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
         if (length == 0) {
             const DWORD code = GetLastError();
             throw SystemError(kErrorPathAccess, "Cannot find the program's own file", code);
@@ -103,8 +109,8 @@ std::string Win32Host::AppDirectory() {
             throw HostError(kErrorPathAccess, "Cannot find the program's own file: the path is too long");
         path.resize(path.size() * 2);
     }
-    const size_t separator = path.find_last_of('\\');
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+    const size_t separator = path.find_last_of(L'\\');
+    return separator == std::wstring::npos ? std::string() : WideToSeam(path.substr(0, separator));
 }
 
 std::string Win32Host::PathSeparator() { return "\\"; }

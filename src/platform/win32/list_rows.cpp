@@ -1,4 +1,5 @@
 // List1's rows.
+#include "platform/win32/seam_text.h"
 #include "platform/win32/win32_host.h"
 
 namespace {
@@ -10,43 +11,45 @@ namespace {
 
 }  // namespace
 
-void Win32Host::ClearRows() { SendMessageA(list1_, LB_RESETCONTENT, 0, 0); }
+void Win32Host::ClearRows() { SendMessageW(list1_, LB_RESETCONTENT, 0, 0); }
 
 void Win32Host::AppendRow(const std::string& text) {
     // The settings are loaded before the window is shown: the list paints
     // once when it appears, not once per row.
     if (!listRedrawOff_ && !IsWindowVisible(form_)) {
-        SendMessageA(list1_, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(list1_, WM_SETREDRAW, FALSE, 0);
         listRedrawOff_ = true;
     }
-    const LRESULT result = SendMessageA(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const std::wstring row = SeamToWide(text);
+    const LRESULT result = SendMessageW(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
     if (result == LB_ERR || result == LB_ERRSPACE) ThrowRowFailure(result, "add the row \"" + text + "\"");
 }
 
 void Win32Host::ResumeListRedraw() {
     if (!listRedrawOff_) return;
     listRedrawOff_ = false;
-    SendMessageA(list1_, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(list1_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list1_, nullptr, TRUE);
 }
 
 void Win32Host::SetRowText(int16_t row, const std::string& text) {
-    const LRESULT count = SendMessageA(list1_, LB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageW(list1_, LB_GETCOUNT, 0, 0);
     if (row < 0 || row >= count) throw SubscriptOutOfRange(row, 0, static_cast<long>(count) - 1);
 
     // A list box has no "set text": the row is replaced, and the selection
     // and the scroll position are put back as they were.
-    const LRESULT selected = SendMessageA(list1_, LB_GETCURSEL, 0, 0);
-    const LRESULT top = SendMessageA(list1_, LB_GETTOPINDEX, 0, 0);
+    const LRESULT selected = SendMessageW(list1_, LB_GETCURSEL, 0, 0);
+    const LRESULT top = SendMessageW(list1_, LB_GETTOPINDEX, 0, 0);
     const bool redrawOn = !listRedrawOff_;
-    if (redrawOn) SendMessageA(list1_, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list1_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    if (redrawOn) SendMessageW(list1_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list1_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+    const std::wstring wide = SeamToWide(text);
     const LRESULT result =
-        SendMessageA(list1_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.c_str()));
-    if (selected == row) SendMessageA(list1_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageA(list1_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        SendMessageW(list1_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(wide.c_str()));
+    if (selected == row) SendMessageW(list1_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(list1_, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     if (redrawOn) {
-        SendMessageA(list1_, WM_SETREDRAW, TRUE, 0);
+        SendMessageW(list1_, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list1_, nullptr, TRUE);
     }
     if (result == LB_ERR || result == LB_ERRSPACE)

@@ -1,31 +1,44 @@
 // The start of a program, and the end of our own process.
-#include <vector>
-
+#include "platform/win32/seam_text.h"
+#include "platform/win32/started_process.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_host.h"
 
-int Win32Host::StartProgram(const std::string& commandLine, int showState) {
+namespace {
+
+// The program of a command line, as CreateProcess reads it: up to the
+// closing quote when it begins with one, else up to the first blank.
+std::string ProgramOf(const std::string& commandLine) {
+    if (!commandLine.empty() && commandLine[0] == '"') {
+        const size_t close = commandLine.find('"', 1);
+        return commandLine.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    return commandLine.substr(0, commandLine.find_first_of(" \t"));
+}
+
+}  // namespace
+
+std::unique_ptr<StartedProgram> Win32Host::StartProgram(const std::string& commandLine, int showState) {
     if (commandLine.empty())
         throw HostError(kErrorCannotStart, "Cannot start \"\": the command line is empty");
 
-    // CreateProcessA may write into the command line, so it gets a copy.
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
+    // CreateProcessW may write into the command line, so it gets a copy.
+    std::wstring writable = SeamToWide(commandLine);
 
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(showState);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         const DWORD code = GetLastError();
-        throw SystemError(kErrorCannotStart, "Cannot start \"" + commandLine + "\"", code);
+        throw SystemError(kErrorCannotStart, "Cannot start \"" + commandLine + "\"", code, ProgramOf(commandLine));
     }
-    // The program is never watched by process, only by its window.
+    // Its window tells whether it runs; its process handle, kept for the
+    // wait for that window, tells whether it ended before it appeared.
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(process.dwProcessId);
+    return std::make_unique<StartedProcess>(process.hProcess, processEnds_);
 }
 
 void Win32Host::EndProgram() {

@@ -6,24 +6,84 @@
 #include <windows.h>
 
 namespace {
-// The encoding of seam text.
-constexpr UINT kSeamCodePage = CP_ACP;
-}  // namespace
 
-std::wstring SeamToWide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(kSeamCodePage, 0, text.data(), size, nullptr, 0);
+// The encoding of seam text.
+constexpr UINT kSeamCodePage = CP_UTF8;
+
+std::wstring ToWide(UINT codePage, const std::string& bytes) {
+    if (bytes.empty()) return std::wstring();
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    if (length > 0) MultiByteToWideChar(kSeamCodePage, 0, text.data(), size, &wide[0], length);
+    if (length > 0) MultiByteToWideChar(codePage, 0, bytes.data(), size, &wide[0], length);
     return wide;
 }
 
-std::string WideToSeam(const std::wstring& text) {
+std::string FromWide(UINT codePage, const std::wstring& text) {
     if (text.empty()) return std::string();
     const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(kSeamCodePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    const int length = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(length), '\0');
-    if (length > 0) WideCharToMultiByte(kSeamCodePage, 0, text.data(), size, &bytes[0], length, nullptr, nullptr);
+    if (length > 0) WideCharToMultiByte(codePage, 0, text.data(), size, &bytes[0], length, nullptr, nullptr);
     return bytes;
+}
+
+bool IsAscii(const std::string& bytes) {
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::wstring SeamToWide(const std::string& text) { return ToWide(kSeamCodePage, text); }
+
+std::string WideToSeam(const std::wstring& text) { return FromWide(kSeamCodePage, text); }
+
+std::string CodePageToSeam(const std::string& bytes) {
+    // ASCII reads the same in every code page Windows has for CP_ACP.
+    if (IsAscii(bytes)) return bytes;
+    return WideToSeam(ToWide(CP_ACP, bytes));
+}
+
+std::string SeamToCodePage(const std::string& text) {
+    if (IsAscii(text)) return text;
+    return FromWide(CP_ACP, SeamToWide(text));
+}
+
+bool IsUtf8BeyondAscii(const std::string& bytes) {
+    bool beyondAscii = false;
+    const size_t size = bytes.size();
+    for (size_t i = 0; i < size;) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // overlong
+            if (lead == 0xED) high = 0x9F;  // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;   // overlong
+            if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (size - i < length) return false;
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < low || second > high) return false;
+        for (size_t k = 2; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < 0x80 || next > 0xBF) return false;
+        }
+        beyondAscii = true;
+        i += length;
+    }
+    return beyondAscii;
 }

@@ -2,8 +2,8 @@
 // The Windows host: Form1 as a Win32 window with a list box, a static label
 // and a timer, and the file, process and clock services of Windows.
 //
-// Text crosses the seam as 8-bit bytes in the system code page, and the
-// ANSI ("A") functions take it as it is, so this host converts nothing.
+// Text crosses the seam as UTF-8. The host uses the wide ("W") functions
+// throughout and converts at its edges, all in seam_text.h.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -15,9 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "runtime/event_delivery.h"
 #include "host/host.h"
+#include "runtime/runtime.h"
 
 class Win32Host : public Host {
 public:
@@ -25,17 +26,21 @@ public:
     Win32Host(const Win32Host&) = delete;
     Win32Host& operator=(const Win32Host&) = delete;
 
-    // Creates Form1 hidden with its controls, delivers the load, shows the
-    // window and runs the message loop. Returns the process's exit code,
-    // though a normal run ends inside the unload handler instead.
-    int Run(FormEvents& form);
+    // --- Form1 (window.cpp) ---
+    Runtime& Program() override { return program_; }
+    void CreateForm() override;
+    void ShowForm() override;
+    void HideForm() override;
+    void RunEventLoop() override;
+    void StopEventLoop() override;
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
 
     // --- The desktop (window_lookup.cpp, process_start.cpp) ---
     // ::FindWindowA, except that a title just found missing is, for a short
     // while and as long as no window has been created, destroyed, shown,
     // hidden or renamed, missing still without asking again (see there).
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 
     // --- Events (window.cpp) ---
@@ -55,20 +60,14 @@ public:
     void SetRowText(int16_t row, const std::string& text) override;
     void Redraw() override;
 
-    static constexpr const char* kWindowClass = "TolvaneForm1";
-
-protected:
-    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
+    static constexpr const wchar_t* kWindowClass = L"TolvaneForm1";
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    [[noreturn]] void FailUnexpected(const char* what);
 
     HICON LoadIconImage(int widthMetric, int heightMetric) const;  // of icon 1
     void RegisterFormClass();
-    void CreateForm();
-    void ShowForm();
     void Dispatch(MSG& message);
     void ResumeListRedraw();
     void WatchDesktop();
@@ -76,7 +75,8 @@ private:
                                          DWORD thread, DWORD time);
 
     HINSTANCE instance_;
-    std::unique_ptr<EventDelivery> delivery_;
+    // Windows text files keep a LF alone in the line.
+    Runtime program_{*this, LoneLineFeed::StaysInLine};
     HWND form_ = nullptr;
     HWND list1_ = nullptr;
     HWND label1_ = nullptr;
@@ -93,4 +93,8 @@ private:
     Miss lastMiss_;
     bool desktopWatched_ = false;
     static unsigned desktopChanges_;  // top-level window events seen so far
+
+    // Handles of started processes whose end also ends WaitForEvents
+    // (started_process.h).
+    std::vector<HANDLE> processEnds_;
 };

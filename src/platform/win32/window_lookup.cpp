@@ -1,4 +1,5 @@
 // The window lookup: ::FindWindowA, and the misses it may answer from the last look.
+#include "platform/win32/seam_text.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/win32_host.h"
 
@@ -40,7 +41,7 @@ uint32_t Win32Host::FindWindowA(const char* className, const std::string& window
         return 0;
 
     const unsigned changes = desktopChanges_;
-    const HWND window = ::FindWindowA(className, windowName.c_str());
+    const HWND window = ::FindWindowW(nullptr, SeamToWide(windowName).c_str());
     // A window that is there is never taken for granted.
     lastMiss_.valid = window == nullptr && className == nullptr;
     if (lastMiss_.valid) {

@@ -13,7 +13,9 @@
 #include <cstdlib>
 
 #include "app/layout.h"
+#include "platform/x11/child_exits.h"
 #include "platform/x11/close_signals.h"
+#include "platform/x11/executable_directory.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/posix_file.h"
 #include "platform/x11/process_start.h"
@@ -37,7 +39,7 @@ std::string DisplayNameToOpen(const char* displayName) {
 X11Host::X11Host(const char* displayName) {
     const std::string name = DisplayNameToOpen(displayName);
     try {
-        OpenFltkDisplay(name);
+        OpenFltkDisplay(name, [](void* host) { static_cast<X11Host*>(host)->EndOnLostConnection(); }, this);
     } catch (HostError& error) {
         // On a Wayland desktop, no X server means no XWayland.
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -66,22 +68,11 @@ X11Host::~X11Host() {
 
 // --- The life of the window --------------------------------------------
 
-int X11Host::Run(FormEvents& form) {
-    CreateForm(form);
-    LoadForm();
-    ShowForm();
-    DeliverEventsUntilClosed();
-    return 0;
-}
-
-void X11Host::CreateForm(FormEvents& form) {
+void X11Host::CreateForm() {
     closed_ = false;
-    delivery_ = std::make_unique<EventDelivery>(*this, form);
     form_ = std::make_unique<FormWindow>(
         FltkDisplayDpi(), [this] { SetTimerInterval(layout::kTimer1Interval); }, OnClose, this);
 }
-
-void X11Host::LoadForm() { delivery_->Load(); }
 
 void X11Host::ShowForm() {
     form_->Window().show();
@@ -90,14 +81,18 @@ void X11Host::ShowForm() {
     Fl::flush();
 }
 
-void X11Host::DeliverEventsUntilClosed() {
+void X11Host::HideForm() { form_->Window().hide(); }
+
+void X11Host::RunEventLoop() {
     while (!closed_) Fl::wait(1e20);
 }
+
+void X11Host::StopEventLoop() { closed_ = true; }
 
 void X11Host::OnClose(Fl_Widget*, void* data) {
     // FLTK also calls the window's callback for Escape; that is no close.
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-    static_cast<X11Host*>(data)->Close();
+    static_cast<X11Host*>(data)->program_.Close();
 }
 
 void X11Host::OnCloseSignal(int fd, void* data) {
@@ -106,19 +101,11 @@ void X11Host::OnCloseSignal(int fd, void* data) {
     if (signal == 0) return;
     // Every box is a failure box that the end of the program follows; a
     // signal under it ends the program now, as the signal's default would.
-    if (host.MessageBoxOpen()) {
+    if (host.program_.MessageBoxOpen()) {
         std::fflush(nullptr);
         _exit(128 + signal);
     }
-    if (host.delivery_ && !host.closed_) host.Close();
-}
-
-void X11Host::Close() {
-    if (delivery_->Unload()) {
-        if (form_) form_->Window().hide();
-        delivery_->Terminate();
-        closed_ = true;
-    }
+    if (host.form_ && !host.closed_) host.program_.Close();
 }
 
 void X11Host::OnTimer1(void* data) {
@@ -126,7 +113,12 @@ void X11Host::OnTimer1(void* data) {
     // Re-armed first, so the period counts from when this tick fell due,
     // however long the cycle that it runs takes.
     Fl::repeat_timeout(host.timerInterval_ / 1000.0, OnTimer1, data);
-    host.delivery_->Tick();
+    // FLTK runs due timers before it reads the X events and the signal
+    // pipe: a close that waits there (after a stalled X server, say) goes
+    // before the tick.
+    host.PumpEvents();
+    if (host.closed_) return;
+    host.program_.Tick();
 }
 
 void X11Host::SetTimerInterval(int milliseconds) {
@@ -150,19 +142,48 @@ void X11Host::OnWaylandEvents(int fd, void* data) {
 }
 
 void X11Host::CheckConnection() {
-    if (windows_->ConnectionLost()) ExitOnLostConnection();
+    if (windows_->ConnectionLost()) EndOnLostConnection();
 }
 
-void X11Host::PumpEvents() { Fl::check(); }
+void X11Host::EndOnLostConnection() {
+    // The window list's connection outlives FLTK's when only the window's
+    // client was killed (xkill); with the server, both go.
+    static bool ending = false;
+    const bool serverGone = !windows_->ServerAnswers();
+    std::fprintf(stderr, "Tolvane: %s %s\n",
+                 serverGone ? "lost the connection to the X server" : "its window was killed on the X server",
+                 FltkDisplayName().c_str());
+    std::fflush(stderr);
+    // The log needs no display: the close logs "Stopped" and ends the
+    // program, with a failure status. Not under a box, which ends the
+    // program itself, nor when the close itself loses the connection.
+    if (ending || !form_ || closed_ || program_.MessageBoxOpen()) _exit(1);
+    ending = true;
+    endStatus_ = 1;
+    program_.Close();
+    _exit(1);
+}
+
+void X11Host::PumpEvents() {
+    Fl::check();
+    // Fl::check reads no descriptor while X events are queued; a close
+    // signal is not left for later.
+    pollfd signal = {signalFd_, POLLIN, 0};
+    if (signalFd_ >= 0 && poll(&signal, 1, 0) > 0) OnCloseSignal(signalFd_, this);
+}
 
 void X11Host::WaitForEvents(int milliseconds) {
     // Fl::ready() also looks at the window list's connection and the pipe
     // of close signals, which FLTK watches for us; anything waiting, or a
     // timer due, ends the wait.
     if (Fl::ready()) return;
-    pollfd fds[4] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
-                     {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {signalFd_, POLLIN, 0}};
-    poll(fds, 4, milliseconds);  // EINTR (a child ended) ends the wait early; harmless
+    // A child's end also ends it, through the reaper's pipe: emptied only
+    // afterwards, so that an end after the caller last asked is never missed.
+    pollfd fds[5] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
+                     {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
+                     {signalFd_, POLLIN, 0}};
+    poll(fds, 5, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
+    TakeChildEnds();
 }
 
 // --- The desktop ---------------------------------------------------------
@@ -174,17 +195,20 @@ uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
     return window;
 }
 
-int X11Host::StartProgram(const std::string& commandLine, int) {
+std::unique_ptr<StartedProgram> X11Host::StartProgram(const std::string& commandLine, int) {
     // X11 has no show state that a starting program would honour; the
     // program and its window manager place and focus its window.
-    return StartCommandLine(commandLine);
+    const uint64_t endsBefore = ChildProcess::ChildEndsSoFar();
+    return std::make_unique<ChildProcess>(StartCommandLine(commandLine), endsBefore);
 }
 
 // --- Boxes and the end ---------------------------------------------------
 
 void X11Host::ShowMessageBox(const std::string& prompt, int style, const std::string& title) {
-    // For whoever started Tolvane from a terminal, and for its tests.
-    std::fprintf(stderr, "Tolvane: %s: %s\n", title.c_str(), prompt.c_str());
+    // For whoever started Tolvane from a terminal, and for its tests:
+    // "Tolvane: TITLE: PROMPT", the title left out when it is Tolvane's.
+    if (title == layout::kCaption) std::fprintf(stderr, "Tolvane: %s\n", prompt.c_str());
+    else std::fprintf(stderr, "Tolvane: %s: %s\n", title.c_str(), prompt.c_str());
     std::fflush(stderr);
 
     // A box shows a CR LF line end as one line break.
@@ -200,24 +224,12 @@ void X11Host::ShowMessageBox(const std::string& prompt, int style, const std::st
 
 void X11Host::EndProgram() {
     std::fflush(nullptr);
-    _exit(0);
+    _exit(endStatus_);
 }
 
 // --- Files and clock -----------------------------------------------------
 
-std::string X11Host::AppDirectory() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        const int error = errno;
-        throw HostError(kErrorPathAccess, "Cannot find the program's directory from /proc/self/exe: " +
-                                              SystemErrorText(error));
-    }
-    std::string directory(path, static_cast<size_t>(length));
-    const size_t slash = directory.rfind('/');
-    directory.erase(slash == 0 ? 1 : slash);
-    return directory;
-}
+std::string X11Host::AppDirectory() { return ExecutableDirectory(); }
 
 std::string X11Host::PathSeparator() { return "/"; }
 

@@ -2,12 +2,12 @@
 // The Linux host: Form1 as an FLTK window on X11, the window lookup over
 // a connection of its own (X11WindowList) and, on a Wayland desktop, the
 // compositor's toplevel list beside it (WaylandWindowList), programs started with
-// posix_spawnp, plain POSIX files and the local clock.
+// posix_spawn after the program lookup, plain POSIX files and the local clock.
 #include <memory>
 #include <string>
 
-#include "runtime/event_delivery.h"
 #include "host/host.h"
+#include "runtime/runtime.h"
 
 class FormWindow;
 class Fl_Widget;
@@ -21,21 +21,20 @@ public:
     explicit X11Host(const char* displayName = nullptr);
     ~X11Host() override;
 
-    // The whole life of the program: creates Form1 hidden, delivers the
-    // load, shows the window and delivers its events until it closes.
-    int Run(FormEvents& form);
-
-    // The steps of Run, one by one, for tests that look inside the window.
-    void CreateForm(FormEvents& form);
-    void LoadForm();
-    void ShowForm();
-    void DeliverEventsUntilClosed();
+    // For tests that look inside the window.
     FormWindow& Form() { return *form_; }
     bool FormCreated() const { return form_ != nullptr; }
 
     // Host
+    Runtime& Program() override { return program_; }
+    void CreateForm() override;
+    void ShowForm() override;
+    void HideForm() override;
+    void RunEventLoop() override;
+    void StopEventLoop() override;
+    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
-    int StartProgram(const std::string& commandLine, int showState) override;
+    std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;
     void SetTimerInterval(int milliseconds) override;
@@ -49,24 +48,25 @@ public:
     void SetRowText(int16_t row, const std::string& text) override;
     void Redraw() override;
 
-protected:
-    void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
-
 private:
     static void OnClose(Fl_Widget*, void* host);
     static void OnTimer1(void* host);
     static void OnWindowListEvents(int fd, void* host);
     static void OnCloseSignal(int fd, void* host);
     static void OnWaylandEvents(int fd, void* host);
-    void Close();
     void CheckConnection();
+    // The X server took the window or went away: says which on stderr,
+    // logs "Stopped" through the close, and ends with a failure status.
+    [[noreturn]] void EndOnLostConnection();
 
     std::unique_ptr<X11WindowList> windows_;
     std::unique_ptr<WaylandWindowList> wayland_;  // null without a Wayland list
     std::string waylandNotice_;  // shown beside Form1 where the desktop offers no list
     std::unique_ptr<FormWindow> form_;
-    std::unique_ptr<EventDelivery> delivery_;
+    // Linux text files end a line at a LF alone too.
+    Runtime program_{*this, LoneLineFeed::EndsLine};
     int signalFd_ = -1;      // close requests by signal (close_signals.h)
     int timerInterval_ = 0;  // ms; 0 while Timer1 is stopped
-    bool closed_ = false;
+    bool closed_ = false;    // the close has ended the event loop
+    int endStatus_ = 0;      // of EndProgram
 };

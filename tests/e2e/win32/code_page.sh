@@ -1,7 +1,7 @@
 #!/bin/bash
-# Text stays 8-bit in the system code page (1252 here): "Café" from the
-# settings file is the row's text, byte for byte, and finds the window
-# whose caption is those bytes.
+# A settings file saved in the system code page (1252 here) is read in it:
+# "Café" from the file is the row's text (read back in the code page, the
+# same bytes) and finds the window whose caption is those bytes.
 source "$(dirname "$0")/lib.sh"
 use_folder run
 [[ $(value acp "$(cat "$E2E/env.txt")") == 1252 ]] || fail "the prefix's code page is not 1252"

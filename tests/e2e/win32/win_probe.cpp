@@ -21,7 +21,8 @@
 // passes through Wine is converted, and some tests need exact bytes.
 //
 // Output is "key=value" lines. Text is printed as its bytes in the system
-// code page; CR, LF, backslash and other control bytes as \r, \n, \\, \xNN.
+// code page, or in UTF-8 after --utf8 (before the command); CR, LF,
+// backslash and other control bytes as \r, \n, \\, \xNN.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -40,6 +41,16 @@ namespace {
 
 const char kFormClass[] = "TolvaneForm1";  // the class Tolvane registers
 const char kBoxClass[] = "#32770";
+UINT outputCodePage = CP_ACP;  // of the texts printed
+
+std::string FromWide(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(outputCodePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(outputCodePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size, nullptr,
+                        nullptr);
+    return text;
+}
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -62,11 +73,11 @@ void Print(const char* key, const std::string& value) {
 void Print(const char* key, long value) { std::printf("%s=%ld\n", key, value); }
 
 std::string WindowText(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int got = GetWindowTextA(window, &text[0], length + 1);
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(window, &text[0], length + 1);
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return text;
+    return FromWide(text);
 }
 
 std::string ClassOf(HWND window) {
@@ -136,7 +147,7 @@ std::vector<HWND> Boxes(const char* title) {
 
 // Through the wide message: Wine copies a cross-process LB_GETTEXT of the
 // ANSI kind without converting it. The text is then taken back to the
-// system code page, as the ANSI message would give it.
+// code page of the output (the system's, as the ANSI message would give it).
 std::string RowText(HWND list, int row) {
     const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR) return {};
@@ -145,10 +156,8 @@ std::string RowText(HWND list, int row) {
     std::wstring wide(static_cast<size_t>(length) + 1 + 1024, L'\0');
     const LRESULT got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&wide[0]));
     if (got == LB_ERR || got <= 0 || static_cast<size_t>(got) >= wide.size()) return {};
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), &text[0], size, nullptr, nullptr);
-    return text;
+    wide.resize(static_cast<size_t>(got));
+    return FromWide(wide);
 }
 
 // What only the window's own process can read (its font, its icons),
@@ -366,7 +375,7 @@ int ReadResources(const std::string& exe) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: win_probe form | boxes | ok | close | close-window CAPTION | alive PID | "
+    std::fprintf(stderr, "usage: win_probe [--utf8] [--title T] form | boxes | ok | close | close-window CAPTION | alive PID | "
                          "kill PID | env | wait SECONDS CONDITION...\n");
     return 2;
 }
@@ -377,6 +386,11 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);  // the bytes as they are, LF line ends
     SetProcessDPIAware();                   // sizes in real pixels, unscaled
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--utf8") {
+        outputCodePage = CP_UTF8;
+        args.erase(args.begin());
+        ++argv;
+    }
     const char* title = nullptr;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--title") {

@@ -16,7 +16,7 @@ start_tolvane
 wait_until 20 has_shown_window_titled Tolvane ||
   fail "no box (stderr: $(cat "$WORK/stderr.txt"))"
 box=$(shown_window_titled Tolvane)
-expected="Tolvane: Tolvane: Error_Log : Cannot open $APP/Tolvane.log for appending: Is a directory"
+expected="Tolvane: Error_Log : Cannot open $APP/Tolvane.log for appending: Is a directory"
 wait_until 5 grep -qxF -- "$expected" "$WORK/stderr.txt" || fail "stderr: $(cat -A "$WORK/stderr.txt")"
 [ "$(tolvane_window_count)" -eq 1 ] || fail "a window besides the box: $(tolvane_window_count)"
 sleep 0.5

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The wait for a started program's window: it sleeps between its polls, a
-# program that ends at once leaves no zombie, a window that appears in
-# other case ends the wait, and closing Tolvane during a wait ends it at
-# once with "Stopped" last while the started program keeps running.
+# The wait for a started program's window: a program that ends at once
+# leaves no zombie, and a window that appears in other case within the
+# grace period after that end ends the wait; the wait for a program still
+# running sleeps between its polls and has no time-out; closing Tolvane
+# during it ends it at once with "Stopped" last while the started program
+# keeps running.
 #   monitor_wait_test.sh BUILD_DIR WM
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" monitor_wait "$2"
@@ -18,22 +20,23 @@ wait_until 30 test -s "$WORK/quick.starts" || fail "Quick Exit not started: $(lo
 sleep 1
 [ -z "$(zombie_children "$TOLVANE_PID")" ] || fail "zombies: $(zombie_children "$TOLVANE_PID")"
 
+log_has "Restarted Quick Exit" && fail "wait ended without a window"
+"$BUILD/x11_target" --title 'QUICK exit' &
+track $!
+wait_until 8 log_has "Restarted Quick Exit" || fail "the wait did not end on a window in other case: $(log_messages)"
+[ "$(line_count "$WORK/quick.starts")" -eq 1 ] || fail "started again within the cycle"
+
+wait_until 10 test -s "$WORK/never.starts" || fail "Never Shown not started: $(log_messages)"
+never=$(started_pid "$WORK/never.starts" 1)
+track "$never"
 # CPU time of the wait, which polls every 25 ms (a figure, not a limit):
-# nanoseconds on a CPU, from the scheduler's account of the process.
+# nanoseconds on a CPU, from the scheduler's account of the process. The
+# program runs, so the wait outlasts a Timer1 period.
 cpu_ns() { awk '{print $1}' "/proc/$TOLVANE_PID/schedstat"; }
 before=$(cpu_ns)
 sleep 10
 used=$(( $(cpu_ns) - before ))
 note "CPU during a 10 s wait: $((used / 1000000)) ms ($(awk -v ns="$used" 'BEGIN {printf "%.2f", ns / 1e10 * 100}')% of one core)"
-[ "$(line_count "$WORK/quick.starts")" -eq 1 ] || fail "started again within the cycle"
-log_has "Restarted Quick Exit" && fail "wait ended without a window"
-
-"$BUILD/x11_target" --title 'QUICK exit' &
-track $!
-wait_until 10 log_has "Restarted Quick Exit" || fail "the wait did not end on a window in other case"
-wait_until 10 test -s "$WORK/never.starts" || fail "Never Shown not started: $(log_messages)"
-never=$(started_pid "$WORK/never.starts" 1)
-track "$never"
 
 sleep 0.5
 "$BUILD/x11_probe" close "$(main_window)"

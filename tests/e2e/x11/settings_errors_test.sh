@@ -43,9 +43,9 @@ run_case 'ERROR!' $'Tolvane: ERROR!: Unknown line in tolvane.ini : \r\n  TITLE=I
 
 note "no settings file"
 rm "$APP/tolvane.ini"
-run_case Tolvane "Tolvane: Tolvane: Error_Load_Settings : File not found: $APP/tolvane.ini"
+run_case Tolvane "Tolvane: Error_Load_Settings : File not found: $APP/tolvane.ini"
 
 note "a PROGRAM= line first; SIGTERM under the box"
 printf 'PROGRAM=true\r\nTITLE=x\r\n' >"$APP/tolvane.ini"
-run_case Tolvane "Tolvane: Tolvane: Error_Load_Settings : Subscript out of range: a PROGRAM= line comes before the first TITLE= line in $APP/tolvane.ini" sigterm
+run_case Tolvane "Tolvane: Error_Load_Settings : Subscript out of range: a PROGRAM= line comes before the first TITLE= line in $APP/tolvane.ini" sigterm
 note "passed"

@@ -3,8 +3,10 @@
 // keyboard focus, the close paths, and ticks under a message box.
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,8 +17,11 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "platform/x11/child_exits.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/x11_host.h"
+// Last: Xlib's macros would clash with gtest's names.
+#include <FL/x.H>
 
 namespace {
 
@@ -106,13 +111,22 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
         "TITLE=tab\there\r\n"
         "TITLE=\r\n"
         "TITLE=   \r\n");
-    Form1 form(*host_);
-    host_->CreateForm(form);
+    // The runtime's start, with a look at the window as the load begins
+    // and as it ends.
+    struct LookingForm1 : Form1 {
+        using Form1::Form1;
+        std::vector<bool> shownAtLoad;
+        FolderHost* host = nullptr;
+        void OnLoad() override {
+            shownAtLoad.push_back(host->Form().Window().shown());
+            Form1::OnLoad();
+            shownAtLoad.push_back(host->Form().Window().shown());
+        }
+    } form(*host_);
+    form.host = host_;
+    ASSERT_TRUE(host_->Program().Start(form));
     Fl_Double_Window& window = host_->Form().Window();
-    EXPECT_FALSE(window.shown());
-
-    host_->LoadForm();
-    EXPECT_FALSE(window.shown());  // not before the load has returned
+    EXPECT_EQ(form.shownAtLoad, (std::vector<bool>{false, false}));  // shown only after the load
     const std::vector<std::string> rows = {"Line Monitor - Station 1", "Queue Console", "Queue Console",
                                            "@b@C1 not bold", "tab\there", "", "   "};
     EXPECT_EQ(Rows(), rows);
@@ -120,7 +134,6 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     EXPECT_NE(Log().find(" -> Started\r\n"), std::string::npos);
     EXPECT_NE(Log().find(" -> Loaded Settings\r\n"), std::string::npos);
 
-    host_->ShowForm();
     PumpFor(100);
     EXPECT_TRUE(window.shown());
     EXPECT_STREQ(window.label(), "Tolvane");
@@ -147,9 +160,17 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     }
 }
 
+// Linux editors save LF line ends; they end lines here like CR LF and CR.
+TEST_F(X11HostTest, ASettingsFileWithLfLineEndsLoadsLineByLine) {
+    WriteSettings("; saved by nano\nTITLE=First\nPROGRAM=first --x\rTITLE=Second\r\n");
+    Form1 form(*host_);
+    ASSERT_TRUE(host_->Program().Start(form));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(form.Entries(1).Program, "first --x");
+}
+
 TEST_F(X11HostTest, RowOperations) {
-    Recorder recorder;
-    host_->CreateForm(recorder);
+    host_->CreateForm();
     host_->AppendRow("first");
     host_->AppendRow("second");
     host_->SetRowText(1, "Restarting second");
@@ -173,8 +194,7 @@ TEST_F(X11HostTest, RowOperations) {
 
 TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
     Recorder recorder;
-    host_->CreateForm(recorder);
-    host_->ShowForm();
+    ASSERT_TRUE(host_->Program().Start(recorder));
     PumpFor(50);
     Fl_Double_Window& window = host_->Form().Window();
 
@@ -182,28 +202,64 @@ TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
     Fl::e_text = const_cast<char*>("\x1b");
     Fl::e_length = 1;
     Fl::handle(FL_KEYBOARD, &window);
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"load"});
 
     Fl::handle(FL_CLOSE, &window);  // what the close button sends
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"unload", "terminate"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"load", "unload", "terminate"}));
     EXPECT_FALSE(window.shown());
 }
 
 TEST_F(X11HostTest, SigtermIsACloseRequestAlsoInsideACycle) {
     Recorder recorder;
-    host_->CreateForm(recorder);
-    host_->ShowForm();
+    ASSERT_TRUE(host_->Program().Start(recorder));
     PumpFor(50);
 
     raise(SIGTERM);
     host_->WaitForEvents(5000);  // woken by the signal, long before 5 s
     host_->PumpEvents();         // where a cycle lets events in
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"unload", "terminate"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"load", "unload", "terminate"}));
+}
+
+TEST_F(X11HostTest, ACloseThatIsDueGoesBeforeADueTick) {
+    // As after a stalled X server: the tick is overdue and a close waits,
+    // by signal or from the window manager, when the host looks again.
+    struct TickRecorder : Recorder {
+        void OnTick() override { events.push_back("tick"); }
+    };
+    for (const char* close : {"SIGTERM", "WM_DELETE_WINDOW"}) {
+        TickRecorder recorder;
+        ASSERT_TRUE(host_->Program().Start(recorder));
+        PumpFor(50);
+        host_->SetTimerInterval(20);
+        usleep(100000);
+        if (std::string(close) == "SIGTERM") {
+            raise(SIGTERM);
+        } else {
+            Display* d = XOpenDisplay(nullptr);
+            ASSERT_NE(d, nullptr);
+            XEvent event = {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = fl_xid(&host_->Form().Window());
+            event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+            XSendEvent(d, event.xclient.window, False, NoEventMask, &event);
+            XCloseDisplay(d);
+            usleep(50000);  // in the host's socket, not yet read
+        }
+        for (int k = 0; k < 50 && recorder.events.size() < 2; ++k) {
+            host_->WaitForEvents(10);
+            host_->PumpEvents();
+        }
+        host_->SetTimerInterval(0);
+        ASSERT_GE(recorder.events.size(), 2u) << close;
+        EXPECT_EQ(recorder.events[1], "unload") << close;  // after the load, before any tick
+    }
 }
 
 TEST_F(X11HostTest, NoTickUnderAMessageBox) {
     Recorder recorder;
-    host_->CreateForm(recorder);
+    ASSERT_TRUE(host_->Program().Start(recorder));
     host_->SetTimerInterval(50);
 
     // The box stays up for 600 ms, long enough for a dozen ticks to fall due.
@@ -211,7 +267,7 @@ TEST_F(X11HostTest, NoTickUnderAMessageBox) {
         if (Fl_Window* box = Fl::modal()) box->hide();
     });
     testing::internal::CaptureStderr();
-    host_->ShowMessage("Unknown line in tolvane.ini : \r\n  TITLE=x", Host::kStyleError, "ERROR!");
+    host_->Program().ShowMessage("Unknown line in tolvane.ini : \r\n  TITLE=x", Host::kStyleError, "ERROR!");
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(stderrText, "Tolvane: ERROR!: Unknown line in tolvane.ini : \r\n  TITLE=x\n");
     EXPECT_EQ(recorder.ticks, 0);
@@ -222,6 +278,41 @@ TEST_F(X11HostTest, NoTickUnderAMessageBox) {
     const int ticks = recorder.ticks;
     PumpFor(200);
     EXPECT_EQ(recorder.ticks, ticks);
+}
+
+TEST_F(X11HostTest, AStartedProgramTellsHowItEndedAndItsEndWakesTheWait) {
+    using Kind = ProcessEnd::Kind;
+    struct Case {
+        const char* commandLine;
+        bool killedHere;  // still running until the test sends SIGTERM
+        Kind kind;
+        uint32_t number;
+    } cases[] = {
+        {"/bin/sh -c 'sleep 0.2; exit 3'", false, Kind::Exited, 3},
+        {"/bin/sh -c 'sleep 0.2; kill -9 $$'", false, Kind::Signalled, 9},
+        {"sleep 30", true, Kind::Signalled, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<StartedProgram> program = host_->StartProgram(c.commandLine, Host::kShowNoActivate);
+        const int pid = dynamic_cast<ChildProcess&>(*program).Pid();
+        EXPECT_FALSE(program->End().Ended()) << c.commandLine;
+        if (c.killedHere) {
+            host_->WaitForEvents(300);
+            EXPECT_FALSE(program->End().Ended()) << c.commandLine;
+            kill(pid, SIGTERM);
+        }
+        // A wait that the end did not wake would last a minute.
+        const auto start = std::chrono::steady_clock::now();
+        while (!program->End().Ended() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            host_->WaitForEvents(60000);
+        const ProcessEnd end = program->End();
+        EXPECT_EQ(end.kind, c.kind) << c.commandLine;
+        EXPECT_EQ(end.number, c.number) << c.commandLine;
+        EXPECT_GE(end.millisecondsAgo, 0) << c.commandLine;
+        EXPECT_LT(end.millisecondsAgo, 20000) << c.commandLine;
+        // Reaped: no zombie is left.
+        EXPECT_NE(access(("/proc/" + std::to_string(pid)).c_str(), F_OK), 0) << c.commandLine;
+    }
 }
 
 }  // namespace
