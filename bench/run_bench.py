@@ -27,6 +27,8 @@ import sys
 import threading
 import time
 
+import wayland_bench  # beside this file: the Wayland figure
+
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 
@@ -863,6 +865,8 @@ def report(r, command):
         fmt(get(W, "host_cycle", "large", "wall_ms"), "{:.1f}", " ms") + " (" +
         fmt(get(W, "host_cycle", "large", "wall_ms_max"), "{:.1f}", " ms") + ")", "-", "<= 100 ms")
     row("   first cycle (view built from nothing)", fmt(get(L, "lookup", "first_cycle_ms"), "{:.2f}", " ms"), "-", "-")
+    row("   on Wayland, 100 native windows (fixture compositor)", fmt(get(L, "wayland", "cycle_ms"), "{:.3f}", " ms") +
+        " (connect + first " + fmt(get(L, "wayland", "open_and_first_cycle_ms"), "{:.2f}", " ms") + ")", "-", "-")
     row("   one lookup by xdotool search --name", "-", "-", fmt(get(S, "xdotool", "one_ms"), "{:.1f}", " ms"))
     row("3. CPU in a 10 s wait, the watchdog (% of a core)", fmt(get(L, "scenario", "wait", "process"), unit=" %"),
         fmt(get(W, "scenario", "wait", "process"), unit=" %"), fmt(get(S, "scenario", "wait", "process"), unit=" %"),
@@ -890,6 +894,10 @@ def report(r, command):
         fmt(get(L, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(L, 'scenario', 'latency', 'samples')})",
         fmt(get(W, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(W, 'scenario', 'latency', 'samples')})",
         fmt(get(S, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(S, 'scenario', 'latency', 'samples')})")
+    row("   on Wayland, a native window (fixture compositor): median (max, restarts)",
+        fmt(get(L, "wayland_latency", "median_ms"), "{:.1f}", " ms") + " (" +
+        fmt(get(L, "wayland_latency", "max_ms"), "{:.1f}", " ms") + f", {get(L, 'wayland_latency', 'samples')})",
+        "-", "-")
     idle = r.get("idle_s")
     row(f"5. idle CPU over {idle:.0f} s, the watchdog", fmt(get(L, "scenario", "idle", "process"), "{:.3f}", " %"),
         fmt(get(W, "scenario", "idle", "process"), "{:.3f}", " %"),
@@ -979,6 +987,12 @@ def main():
         log(f"Linux: the lookup on {x_linux.display}")
         attempt(L, "lookup", lambda: linux_lookup(x_linux, linux, args.quick))
         attempt(S, "xdotool", lambda: xdotool_search(x_linux, linux))
+        log("Linux: the lookup on Wayland")
+        attempt(L, "wayland", lambda: wayland_bench.wayland_lookup(linux, os.path.join(runs["linux"], "wayland"),
+                                                                   args.quick))
+        log("Linux: the latency of a native Wayland window (about %d s)" % (10 * (2 if args.quick else 5)))
+        attempt(L, "wayland_latency", lambda: wayland_bench.wayland_latency(
+            linux, os.path.join(runs["linux"], "wayland-latency"), x_linux.env, 2 if args.quick else 5))
         app = os.path.join(runs["linux"], "start")
         os.makedirs(app)
         subprocess.run(["cp", os.path.join(linux, "tolvane"), app], check=True)

@@ -22,6 +22,9 @@
 #include "platform/x11/system_error.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_window_list.h"
+#include "platform/wayland/notice_window.h"
+#include "platform/wayland/wayland_desktop.h"
+#include "platform/wayland/wayland_window_list.h"
 
 namespace {
 
@@ -35,9 +38,20 @@ std::string DisplayNameToOpen(const char* displayName) {
 
 X11Host::X11Host(const char* displayName) {
     const std::string name = DisplayNameToOpen(displayName);
-    OpenFltkDisplay(name, [](void* host) { static_cast<X11Host*>(host)->EndOnLostConnection(); }, this);
+    try {
+        OpenFltkDisplay(name, [](void* host) { static_cast<X11Host*>(host)->EndOnLostConnection(); }, this);
+    } catch (HostError& error) {
+        // On a Wayland desktop, no X server means no XWayland.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland && *wayland) error.description = NoXServerError(error.description, wayland);
+        throw;
+    }
+    WaylandWindowList::Opened wayland = WaylandWindowList::OpenFromEnvironment();
     windows_ = std::make_unique<X11WindowList>(name.c_str());
     Fl::add_fd(windows_->Fd(), FL_READ, OnWindowListEvents, this);
+    wayland_ = std::move(wayland.list);
+    if (wayland.noWindowList) waylandNotice_ = wayland.problem;
+    if (wayland_) Fl::add_fd(wayland_->Fd(), FL_READ, OnWaylandEvents, this);
 
     fl_close = "OK";  // the one button of every box
     InstallChildReaper();
@@ -47,6 +61,7 @@ X11Host::X11Host(const char* displayName) {
 
 X11Host::~X11Host() {
     if (windows_) Fl::remove_fd(windows_->Fd());
+    if (wayland_ && wayland_->Fd() >= 0) Fl::remove_fd(wayland_->Fd());
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
@@ -62,6 +77,7 @@ void X11Host::CreateForm() {
 void X11Host::ShowForm() {
     form_->Window().show();
     form_->List1().take_focus();
+    if (!waylandNotice_.empty()) ShowNoticeWindow("Tolvane: Wayland", waylandNotice_);
     Fl::flush();
 }
 
@@ -119,6 +135,12 @@ void X11Host::OnWindowListEvents(int, void* data) {
     host.CheckConnection();
 }
 
+void X11Host::OnWaylandEvents(int fd, void* data) {
+    X11Host& host = *static_cast<X11Host*>(data);
+    host.wayland_->ProcessEvents();
+    if (host.wayland_->ConnectionLost()) Fl::remove_fd(fd);
+}
+
 void X11Host::CheckConnection() {
     if (windows_->ConnectionLost()) EndOnLostConnection();
 }
@@ -157,9 +179,10 @@ void X11Host::WaitForEvents(int milliseconds) {
     if (Fl::ready()) return;
     // A child's end also ends it, through the reaper's pipe: emptied only
     // afterwards, so that an end after the caller last asked is never missed.
-    pollfd fds[4] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
+    pollfd fds[5] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
+                     {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
                      {signalFd_, POLLIN, 0}};
-    poll(fds, 4, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
+    poll(fds, 5, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
     TakeChildEnds();
 }
 
@@ -168,6 +191,7 @@ void X11Host::WaitForEvents(int milliseconds) {
 uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
     const uint32_t window = windows_->Find(windowName);
     CheckConnection();
+    if (window == 0 && wayland_) return wayland_->Find(windowName);
     return window;
 }
 
