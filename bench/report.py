@@ -43,7 +43,20 @@ def report(r, command):
     row("2. cycle, 100 entries on 100 windows", fmt(get(L, "lookup", "cycle_ms"), "{:.3f}", " ms"),
         fmt(get(W, "lookup", "cycle_ms"), "{:.1f}", " ms"), fmt(get(S, "xdotool", "cycle_ms"), "{:.0f}", " ms"),
         "X11 < 20 ms")
+    cpu_ms = (lambda part: fmt(total(get(W, "host_cycle", part) or {}, "process_cpu_ms", "wineserver_cpu_ms"),
+                               "{:.1f}", " ms CPU"))
+    row("   Wine: the host's cycle (one snapshot), wall; CPU + wineserver", "-",
+        fmt(get(W, "host_cycle", "host", "wall_ms"), "{:.2f}", " ms") + "; " + cpu_ms("host"), "-",
+        "<= 20 ms CPU")
+    row("   Wine: 100 FindWindowA calls, same run", "-",
+        fmt(get(W, "host_cycle", "findwindow", "wall_ms"), "{:.1f}", " ms") + "; " + cpu_ms("findwindow") +
+        " (" + fmt(get(W, "host_cycle", "wall_ratio"), "{:.0f}", "x the wall") + ")", "-", ">= 20x")
+    row("   Wine: the host's cycle of 32,767 entries, median (max)", "-",
+        fmt(get(W, "host_cycle", "large", "wall_ms"), "{:.1f}", " ms") + " (" +
+        fmt(get(W, "host_cycle", "large", "wall_ms_max"), "{:.1f}", " ms") + ")", "-", "<= 100 ms")
     row("   first cycle (view built from nothing)", fmt(get(L, "lookup", "first_cycle_ms"), "{:.2f}", " ms"), "-", "-")
+    row("   on Wayland, 100 native windows (fixture compositor)", fmt(get(L, "wayland", "cycle_ms"), "{:.3f}", " ms") +
+        " (connect + first " + fmt(get(L, "wayland", "open_and_first_cycle_ms"), "{:.2f}", " ms") + ")", "-", "-")
     row("   one lookup by xdotool search --name", "-", "-", fmt(get(S, "xdotool", "one_ms"), "{:.1f}", " ms"))
     row("3. CPU in a 10 s wait, the watchdog (% of a core)", fmt(get(L, "scenario", "wait", "process"), unit=" %"),
         fmt(get(W, "scenario", "wait", "process"), unit=" %"), fmt(get(S, "scenario", "wait", "process"), unit=" %"),
@@ -71,6 +84,10 @@ def report(r, command):
         fmt(get(L, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(L, 'scenario', 'latency', 'samples')})",
         fmt(get(W, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(W, 'scenario', 'latency', 'samples')})",
         fmt(get(S, "scenario", "latency", "max_ms"), "{:.1f}", " ms") + f" ({get(S, 'scenario', 'latency', 'samples')})")
+    row("   on Wayland, a native window (fixture compositor): median (max, restarts)",
+        fmt(get(L, "wayland_latency", "median_ms"), "{:.1f}", " ms") + " (" +
+        fmt(get(L, "wayland_latency", "max_ms"), "{:.1f}", " ms") + f", {get(L, 'wayland_latency', 'samples')})",
+        "-", "-")
     idle = r.get("idle_s")
     row(f"5. idle CPU over {idle:.0f} s, the watchdog", fmt(get(L, "scenario", "idle", "process"), "{:.3f}", " %"),
         fmt(get(W, "scenario", "idle", "process"), "{:.3f}", " %"),

@@ -75,10 +75,13 @@ int main() {
     const double coldStart = NowUs();
     list.Find("Bench Window 0");
     const double cold = NowUs() - coldStart;
-    // A window manager takes a moment to take on 100 new windows.
-    for (int wait = 0; wait < 500 && list.TopLevels().size() < windows.size(); ++wait) {
+    // A window manager takes a moment to take on 100 new windows: until
+    // the view has not changed for 300 ms.
+    for (int wait = 0, still = 0; wait < 1000 && still < 30; ++wait) {
+        const size_t size = list.TopLevels().size();
         struct timespec pause = {0, 10000000};
         nanosleep(&pause, nullptr);
+        still = list.TopLevels().size() == size && size >= windows.size() ? still + 1 : 0;
     }
     const size_t viewSize = list.TopLevels().size();
 

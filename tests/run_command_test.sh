@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The README's run command on a machine without a display: it starts a
 # virtual display, Tolvane on it, and the example's xclock on the first
-# check; the terminal shows the log; Ctrl+C (SIGINT to its process group)
-# ends all of it and leaves no process behind.
+# check; the terminal shows the log, where the settings file is, and how to
+# look at the display; Ctrl+C (SIGINT to its process group) ends all of it,
+# shows "Stopped" and leaves no process behind. A second run keeps the
+# settings file as it was edited, and keeps a started program's output out
+# of the terminal.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-source tests/e2e/common.sh
 out=$(mktemp -d)
-log=build/run-linux/Tolvane.log
+place=build/run-linux
+log=$place/Tolvane.log
 
-# Processes started since this test that still use display :N (Xvfb itself
-# holds its socket); older ones with that DISPLAY are someone else's.
-# (The start time, in ticks since boot, is field 22 of stat: the 20th after
-# the name in parentheses, which may hold spaces.)
+# Processes that still use display :N (Xvfb itself holds its socket).
+# Only processes started since this test count: older ones with that
+# DISPLAY are someone else's. (The start time, in ticks since boot, is
+# field 22 of stat: the 20th after the name in parentheses.)
 started_at() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{print $20}'; }
 since=$(started_at $$)
 on_display() {
@@ -22,40 +26,65 @@ on_display() {
   done
   [ -e "/tmp/.X11-unix/X$n" ] && echo "socket"
 }
-rm -f "$log"
-
-set -m  # the run command gets a process group of its own, as in a terminal
-env -u DISPLAY ./run >"$out/terminal" 2>&1 &
-group=$!
-set +m
 
 ok=1
-# A failure here is noted and the run command still ended below.
 fail() { echo "run command: $*"; ok=0; }
 
-# Within about 20 s of Tolvane's start: Started, Loaded Settings and the
-# restart of xclock (the first check comes 10 s after the start). The build
-# comes first, so the clock starts when Tolvane's log does.
-poll 120 test -s "$log"
-poll 25 eval 'messages "$log" | grep -qxF "Restarted xclock"'
-expected=$'Started\nLoaded Settings\nRestarting xclock\nRestarted xclock'
-[ "$(messages "$log")" = "$expected" ] || fail "log was: $(messages "$log")"
-grep -q "virtual display :[0-9]" "$out/terminal" || fail "no line about the virtual display"
-grep -q "Restarted xclock" "$out/terminal" || fail "the terminal did not show the log"
+# run_once NAME: ./run until "Restarted xclock" is in the log (the first
+# check comes 10 s after the start; the build comes first), then Ctrl+C.
+# The terminal's text in $out/NAME.
+run_once() {
+  local name=$1 terminal=$out/$1
+  rm -f "$log"
+  set -m  # the run command gets a process group of its own, as in a terminal
+  env -u DISPLAY ./run >"$terminal" 2>&1 &
+  local group=$!
+  set +m
 
-kill -INT -- "-$group" 2>/dev/null
-poll 10 eval "! alive $group" || { fail "still running after Ctrl+C"; kill -KILL -- "-$group"; }
-wait "$group" 2>/dev/null
+  for _ in $(seq 1200); do [ -s "$log" ] && break; sleep 0.1; done
+  for _ in $(seq 250); do grep -q "Restarted xclock" "$log" 2>/dev/null && break; sleep 0.1; done
+  local messages expected=$'Started\nLoaded Settings\nRestarting xclock\nRestarted xclock'
+  messages=$(sed -E 's/^[0-9]{2}:[0-9]{2}\.[0-9]{2} -> //; s/\r$//' "$log" 2>/dev/null)
+  [ "$messages" = "$expected" ] || fail "$name: log was: $messages"
+  grep -q "virtual display :[0-9]" "$terminal" || fail "$name: no line about the virtual display"
+  grep -q "xwd -display :[0-9]* -root" "$terminal" || fail "$name: no word on how to look at the display"
+  grep -qF "Settings: $PWD/$place/tolvane.ini" "$terminal" || fail "$name: the settings file's path is not shown"
+  grep -q "reads them when it starts" "$terminal" || fail "$name: no word on when the settings are read"
+  grep -q "Restarted xclock" "$terminal" || fail "$name: the terminal did not show the log"
 
-tail -1 "$log" | grep -q -- "-> Stopped" || fail "the log does not end with Stopped"
-display=$(sed -nE 's/.*virtual display :([0-9]+).*/\1/p' "$out/terminal")
-if [ -n "$display" ]; then
-  poll 5 eval '[ -z "$(on_display "$display")" ]'
-  left=$(on_display "$display")
-  [ -z "$left" ] || fail "left running on :$display: $left"
-fi
-pgrep -f "^$PWD/build/run-linux/tolvane" >/dev/null && fail "Tolvane was left running"
+  kill -INT -- "-$group" 2>/dev/null
+  for _ in $(seq 100); do kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$group" 2>/dev/null && { fail "$name: still running after Ctrl+C"; kill -KILL -- "-$group"; }
+  wait "$group" 2>/dev/null
 
-if [ $ok = 1 ]; then echo "run command: passed"; else sed 's/^/  | /' "$out/terminal"; fi
+  tail -1 "$log" | grep -q -- "-> Stopped" || fail "$name: the log does not end with Stopped"
+  grep -q -- "-> Stopped" "$terminal" || fail "$name: the terminal did not show Stopped"
+  local display left
+  display=$(sed -nE 's/.*virtual display :([0-9]+).*/\1/p' "$terminal")
+  if [ -n "$display" ]; then
+    for _ in $(seq 50); do [ -z "$(on_display "$display")" ] && break; sleep 0.1; done
+    left=$(on_display "$display")
+    [ -z "$left" ] || fail "$name: left running on :$display: $left"
+  fi
+  pgrep -f "^$PWD/$place/tolvane" >/dev/null && fail "$name: Tolvane was left running"
+  [ $ok = 1 ] || sed 's/^/  | /' "$terminal"
+}
+
+# The first run of a fresh place: the example's settings.
+rm -f "$place/tolvane.ini"
+run_once first
+grep -q "(a copy of the example)" "$out/first" || fail "first: the example was not said to be copied"
+
+# An edit: xclock started through a shell that writes to its output.
+sed -i 's|^PROGRAM=xclock|PROGRAM=sh -c "echo output-of-a-started-program; exec xclock"|' "$place/tolvane.ini"
+cp "$place/tolvane.ini" "$out/edited.ini"
+run_once second
+cmp -s "$place/tolvane.ini" "$out/edited.ini" || fail "second: the edited settings were replaced"
+grep -q "(yours, kept)" "$out/second" || fail "second: the settings were not said to be kept"
+grep -q "output-of-a-started-program" "$place/output.log" || fail "second: the program's output is not in output.log"
+grep -q "output-of-a-started-program" "$out/second" && fail "second: the program's output reached the terminal"
+
+cp "examples/linux/tolvane.ini" "$place/tolvane.ini"  # as a fresh place has it
+if [ $ok = 1 ]; then echo "run command: passed"; fi
 rm -rf "$out"
 [ $ok = 1 ]

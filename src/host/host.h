@@ -62,6 +62,16 @@ public:
     // --- The desktop ---------------------------------------------------
     // Handle of a top-level window whose whole caption equals `windowName`,
     // case ignored; 0 when there is none. `className` is always null here.
+    // A host may answer from a view of the desktop that it keeps, rather
+    // than ask its system each time:
+    // - a window found, from a view taken no earlier than the last
+    //   PumpEvents or WaitForEvents (so a cycle may cost one look);
+    // - 0, only from a view that the system's change events have kept
+    //   current since it was taken (the X11 host's), else after looking
+    //   again for this call: the cycle starts a program on a 0, and a
+    //   false restart must never happen. The polls of a wait (a lookup
+    //   right after WaitForEvents) start nothing, so they may repeat the
+    //   last real miss of the same title while no window event came since.
     virtual uint32_t FindWindowA(const char* className, const std::string& windowName) = 0;
     // Starts `commandLine` as a new process and returns at once, without
     // waiting for its window; what it returns tells whether and how that

@@ -67,7 +67,7 @@ INI
   note "box text: $text"
   [[ $text == "$expected"?* ]] || fail "box text: expected [$expected<the system's reason>], got [$text]"
   if [ "$PLATFORM" = linux ]; then
-    [[ $(box_line "tolvane-$room") == "Tolvane: Tolvane: $expected"?* ]] ||
+    [[ $(box_line "tolvane-$room") == "Tolvane: $expected"?* ]] ||
       fail "stderr: $(cat -A "$WORK/tolvane-$room.err")"
   fi
   sleep 1

@@ -16,7 +16,7 @@ app_start
 box_wait 60 || fail "no box (stderr: $(cat "$WORK/tolvane.err"))"
 expected="Error_Log : Cannot open $(path_for_app "$APP/Tolvane.log") for appending: "
 if [ "$PLATFORM" = linux ]; then
-  poll 5 grep -qxF -- "Tolvane: Tolvane: ${expected}Is a directory" "$WORK/tolvane.err" ||
+  poll 5 grep -qxF -- "Tolvane: ${expected}Is a directory" "$WORK/tolvane.err" ||
     fail "stderr: $(cat -A "$WORK/tolvane.err")"
   [ "$(app_window_count)" -eq 1 ] || fail "a window besides the box: $(app_window_count)"
 else

@@ -35,7 +35,7 @@ text=$(box_text)
 note "box text: $text"
 [[ $text == "$expected"?* ]] || fail "box text: expected [$expected<the system's reason>], got [$text]"
 if [ "$PLATFORM" = linux ]; then
-  [ "$(box_line)" = "Tolvane: Tolvane: ${expected}Is a directory" ] ||
+  [ "$(box_line)" = "Tolvane: ${expected}Is a directory" ] ||
     fail "stderr: $(cat -A "$WORK/tolvane.err")"
 fi
 sleep 1

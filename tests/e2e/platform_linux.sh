@@ -7,6 +7,7 @@ EXE=tolvane
 APP_SOURCE=$BUILD/tolvane_quick
 E2E_SLACK=5  # seconds to spare in a wait for ticks
 TARGET_NAME=x11_target  # the watched program, in $BUILD
+BUILD_ARG=$1  # the name in scripts written for tests/faults
 
 platform_setup() { start_wm "$WM"; }
 platform_teardown() { :; }
@@ -69,10 +70,11 @@ app_wait_form() { poll "$1" eval '[ "$(form_windows | wc -l)" -ge '"${2:-1}"' ]'
 box_wait() { poll "$1" box_window >/dev/null; }
 
 # The box's title and text, as Tolvane also writes them to stderr:
-# "Tolvane: TITLE: TEXT".
+# "Tolvane: TITLE: TEXT", or "Tolvane: TEXT" when the title is Tolvane. A
+# title ends in no space, and a text's own "NAME : " has one.
 box_line() { grep -a '^Tolvane: ' "$WORK/${1:-tolvane}.err" | tail -n 1; }
-box_title() { box_line "$@" | sed 's/^Tolvane: \([^:]*\): .*/\1/'; }
-box_text() { box_line "$@" | sed 's/^Tolvane: [^:]*: //'; }
+box_title() { box_line "$@" | sed -E 's/^Tolvane: ([^:]*[^: ]): .*/\1/; t; s/.*/Tolvane/'; }
+box_text() { box_line "$@" | sed -E 's/^Tolvane: ([^:]*[^: ]: )?//'; }
 
 # Presses Return in the box, as the user dismisses it.
 box_dismiss() {

@@ -20,8 +20,11 @@ check_box() {
   app_start
   box_wait 60 || fail "$what: no box (stderr: $(cat "$WORK/tolvane.err"))"
   if [ "$PLATFORM" = linux ]; then
-    poll 5 eval '[ "$(cat "$WORK/tolvane.err")" = "Tolvane: $title: $text" ]' ||
-      fail "$what: stderr: $(cat -A "$WORK/tolvane.err") expected: $(printf '%s' "Tolvane: $title: $text" | cat -A)"
+    # "Tolvane: TITLE: TEXT", the title left out when it is Tolvane.
+    local said="Tolvane: $title: $text"
+    [ "$title" != Tolvane ] || said="Tolvane: $text"
+    poll 5 eval '[ "$(cat "$WORK/tolvane.err")" = "$said" ]' ||
+      fail "$what: stderr: $(cat -A "$WORK/tolvane.err") expected: $(printf '%s' "$said" | cat -A)"
     [ "$(app_window_count)" -eq 1 ] || fail "$what: a window besides the box: $(app_window_count)"
   else
     local boxes

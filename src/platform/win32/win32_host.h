@@ -19,6 +19,7 @@
 
 #include "host/host.h"
 #include "runtime/runtime.h"
+#include "platform/win32/title_lookup.h"
 
 class Win32Host : public Host {
 public:
@@ -36,9 +37,7 @@ public:
     void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
 
     // --- The desktop (window_lookup.cpp, process_start.cpp) ---
-    // ::FindWindowA, except that a title just found missing is, for a short
-    // while and as long as no window has been created, destroyed, shown,
-    // hidden or renamed, missing still without asking again (see there).
+    // Answered by lookup_ (title_lookup.h).
     uint32_t FindWindowA(const char* className, const std::string& windowName) override;
     std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
@@ -71,8 +70,6 @@ private:
     void Dispatch(MSG& message);
     void ResumeListRedraw();
     void WatchDesktop();
-    static void CALLBACK OnDesktopChange(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
-                                         DWORD thread, DWORD time);
 
     HINSTANCE instance_;
     // Windows text files keep a LF alone in the line.
@@ -83,16 +80,7 @@ private:
     HFONT label1Font_ = nullptr;
     bool listRedrawOff_ = false;  // rows are being loaded into the hidden list
 
-    // The latest lookup that found nothing, and how the desktop stood then.
-    struct Miss {
-        bool valid = false;
-        std::string title;
-        unsigned changes = 0;  // desktopChanges_ before that lookup
-        ULONGLONG at = 0;      // GetTickCount64 of that lookup
-    };
-    Miss lastMiss_;
-    bool desktopWatched_ = false;
-    static unsigned desktopChanges_;  // top-level window events seen so far
+    TitleLookup lookup_;
 
     // Handles of started processes whose end also ends WaitForEvents
     // (started_process.h).

@@ -125,6 +125,7 @@ void Win32Host::RunEventLoop() {
 void Win32Host::StopEventLoop() { PostQuitMessage(0); }
 
 void Win32Host::Dispatch(MSG& message) {
+    lookup_.EventsPumped();
     // IsDialogMessage gives the keyboard to the controls as a dialog would
     // (Tab, arrows), so the list keeps the focus.
     if (form_ && IsDialogMessageW(form_, &message)) return;
@@ -133,6 +134,7 @@ void Win32Host::Dispatch(MSG& message) {
 }
 
 void Win32Host::PumpEvents() {
+    lookup_.EventsPumped();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -153,6 +155,7 @@ void Win32Host::WaitForEvents(int milliseconds) {
         MsgWaitForMultipleObjectsEx(count, processEnds_.data(), timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     const DWORD ended = woke - WAIT_OBJECT_0;
     if (ended < count) processEnds_.erase(processEnds_.begin() + ended);
+    lookup_.EventsWaited();
 }
 
 void Win32Host::SetTimerInterval(int milliseconds) {

@@ -1,5 +1,7 @@
 #include "platform/x11/caption_text.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <locale.h>
 #include <wctype.h>
 
@@ -99,32 +101,27 @@ std::string Latin1ToUtf8(const std::string& latin1) {
     return out;
 }
 
-std::string CompoundTextToUtf8(const std::string& compoundText) {
-    // ISO 2022 as X11 uses it: the initial state is ASCII on the left half
-    // and Latin-1 on the right half; ESC % G switches to UTF-8 up to ESC % @.
-    std::string out;
-    bool utf8 = false;
-    const size_t n = compoundText.size();
-    for (size_t i = 0; i < n;) {
-        const char c = compoundText[i];
-        if (c == '\x1b') {
-            size_t end = i + 1;
-            // Intermediate bytes 0x20-0x2F, then one final byte 0x30-0x7E.
-            while (end < n && compoundText[end] >= 0x20 && compoundText[end] <= 0x2F) ++end;
-            if (end < n) {
-                const std::string sequence = compoundText.substr(i + 1, end - i);
-                if (sequence == "%G") utf8 = true;
-                else if (sequence == "%@") utf8 = false;
-                i = end + 1;
-                continue;
-            }
-        }
-        if (utf8) {
-            out += c;
-        } else {
-            AppendUtf8(out, static_cast<unsigned char>(c));
-        }
-        ++i;
-    }
-    return out;
+std::string TextPropertyToUtf8(Display* display, unsigned long encoding, const std::string& bytes) {
+    // Xlib reads the locale by name from setlocale; a locale_t would not do.
+    const char* current = setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current ? current : "C";
+    const bool switched = setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+
+    XTextProperty property;
+    property.value = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    property.encoding = encoding;
+    property.format = 8;
+    property.nitems = bytes.size();
+    char** list = nullptr;
+    int count = 0;
+    const int status = Xutf8TextPropertyToTextList(display, &property, &list, &count);
+    if (switched) setlocale(LC_CTYPE, previous.c_str());
+
+    // Characters without a match come out as Xlib's default character
+    // (status > 0), which is still the best reading of the rest.
+    if (status < Success || !list) return Latin1ToUtf8(bytes);
+    std::string text;
+    for (int i = 0; i < count; ++i) text += list[i];  // NUL-separated parts, joined
+    XFreeStringList(list);
+    return text;
 }

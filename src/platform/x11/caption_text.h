@@ -12,6 +12,12 @@ std::u32string FoldCaption(const std::string& utf8);
 // WM_NAME of type STRING is Latin-1.
 std::string Latin1ToUtf8(const std::string& latin1);
 
-// WM_NAME of type COMPOUND_TEXT: the Latin-1 and UTF-8 parts of it are
-// decoded; bytes under any other character set are taken as Latin-1.
-std::string CompoundTextToUtf8(const std::string& compoundText);
+typedef struct _XDisplay Display;
+
+// A text property of another encoding than STRING or UTF8_STRING, such as
+// COMPOUND_TEXT with its ISO 8859 and JIS character sets, converted by
+// Xlib on `display`, whose atom `encoding` is. Xlib converts under the
+// program's character type locale; for the call it is set to C.UTF-8
+// (and put back after), so the result is the same whatever the user's
+// locale is. Text that Xlib cannot convert is taken as Latin-1.
+std::string TextPropertyToUtf8(Display* display, unsigned long encoding, const std::string& bytes);

@@ -5,10 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "host/host_error.h"
 #include "platform/x11/command_line.h"
+#include "platform/x11/executable_directory.h"
+#include "platform/x11/program_lookup.h"
 #include "platform/x11/system_error.h"
 
 extern char** environ;
@@ -75,8 +78,14 @@ int StartCommandLine(const std::string& commandLine) {
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attributes, &all);
     if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attributes, &none);
 
+    std::string program;
+    try {
+        program = FindProgram(words[0], ExecutableDirectory(), std::getenv("PATH"));
+    } catch (const HostError& error) {
+        throw CannotStart(error.number, commandLine, error.description);
+    }
     pid_t pid = 0;
-    if (rc == 0) rc = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+    if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     if (rc != 0) throw CannotStart(StartErrorNumber(rc), commandLine, SystemErrorText(rc));
     return static_cast<int>(pid);
 }

@@ -3,7 +3,8 @@
 #include <string>
 
 // Splits `commandLine` into words (command_line.h) and starts the first
-// word, looked up on PATH, as a new process in a session of its own: no
+// word, looked up beside Tolvane's executable and then on PATH
+// (program_lookup.h), as a new process in a session of its own: no
 // controlling terminal, default signal handling, nothing blocked, stdin
 // from /dev/null, stdout and stderr shared with Tolvane, and no other open
 // descriptor of Tolvane. Returns its process id without waiting for it.

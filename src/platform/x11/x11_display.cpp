@@ -15,16 +15,23 @@ namespace {
 
 // For the I/O error handler, which gets no context of its own.
 std::string g_displayName;
+void (*g_onLost)(void*) = nullptr;
+void* g_onLostContext = nullptr;
 
-int OnIoError(Display*) { ExitOnLostConnection(); }
+int OnIoError(Display*) {
+    if (g_onLost) g_onLost(g_onLostContext);
+    ExitOnLostConnection();
+}
 
 }  // namespace
 
-void OpenFltkDisplay(const std::string& name) {
+void OpenFltkDisplay(const std::string& name, void (*onLost)(void* context), void* context) {
     if (name.empty()) throw HostError(kErrorDisplay, "Cannot open the X display: DISPLAY is not set");
     Display* display = XOpenDisplay(name.c_str());
     if (!display) throw HostError(kErrorDisplay, "Cannot open the X display \"" + name + "\"");
     g_displayName = DisplayString(display);
+    g_onLost = onLost;
+    g_onLostContext = context;
     const int fd = ConnectionNumber(display);
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 

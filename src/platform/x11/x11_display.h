@@ -3,10 +3,11 @@
 // host's code sees no Xlib macro (Xlib defines CurrentTime, for one).
 #include <string>
 
-// Opens `name` (empty: $DISPLAY) for FLTK, close-on-exec, and makes the
-// loss of the server end the program with a message. Throws HostError
-// when the display cannot be opened.
-void OpenFltkDisplay(const std::string& name);
+// Opens `name` (empty: $DISPLAY) for FLTK, close-on-exec. The loss of
+// the connection runs `onLost` (context), which ends the program; without
+// one, or should it return, ExitOnLostConnection. Throws HostError when
+// the display cannot be opened.
+void OpenFltkDisplay(const std::string& name, void (*onLost)(void* context) = nullptr, void* context = nullptr);
 // The connection's descriptor, and the display's dots per inch.
 int FltkConnectionFd();
 int FltkDisplayDpi();

@@ -15,12 +15,16 @@
 #include "app/layout.h"
 #include "platform/x11/child_exits.h"
 #include "platform/x11/close_signals.h"
+#include "platform/x11/executable_directory.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/posix_file.h"
 #include "platform/x11/process_start.h"
 #include "platform/x11/system_error.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_window_list.h"
+#include "platform/wayland/notice_window.h"
+#include "platform/wayland/wayland_desktop.h"
+#include "platform/wayland/wayland_window_list.h"
 
 namespace {
 
@@ -34,9 +38,20 @@ std::string DisplayNameToOpen(const char* displayName) {
 
 X11Host::X11Host(const char* displayName) {
     const std::string name = DisplayNameToOpen(displayName);
-    OpenFltkDisplay(name);
+    try {
+        OpenFltkDisplay(name, [](void* host) { static_cast<X11Host*>(host)->EndOnLostConnection(); }, this);
+    } catch (HostError& error) {
+        // On a Wayland desktop, no X server means no XWayland.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland && *wayland) error.description = NoXServerError(error.description, wayland);
+        throw;
+    }
+    WaylandWindowList::Opened wayland = WaylandWindowList::OpenFromEnvironment();
     windows_ = std::make_unique<X11WindowList>(name.c_str());
     Fl::add_fd(windows_->Fd(), FL_READ, OnWindowListEvents, this);
+    wayland_ = std::move(wayland.list);
+    if (wayland.noWindowList) waylandNotice_ = wayland.problem;
+    if (wayland_) Fl::add_fd(wayland_->Fd(), FL_READ, OnWaylandEvents, this);
 
     fl_close = "OK";  // the one button of every box
     InstallChildReaper();
@@ -46,6 +61,7 @@ X11Host::X11Host(const char* displayName) {
 
 X11Host::~X11Host() {
     if (windows_) Fl::remove_fd(windows_->Fd());
+    if (wayland_ && wayland_->Fd() >= 0) Fl::remove_fd(wayland_->Fd());
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
@@ -61,6 +77,7 @@ void X11Host::CreateForm() {
 void X11Host::ShowForm() {
     form_->Window().show();
     form_->List1().take_focus();
+    if (!waylandNotice_.empty()) ShowNoticeWindow("Tolvane: Wayland", waylandNotice_);
     Fl::flush();
 }
 
@@ -96,6 +113,11 @@ void X11Host::OnTimer1(void* data) {
     // Re-armed first, so the period counts from when this tick fell due,
     // however long the cycle that it runs takes.
     Fl::repeat_timeout(host.timerInterval_ / 1000.0, OnTimer1, data);
+    // FLTK runs due timers before it reads the X events and the signal
+    // pipe: a close that waits there (after a stalled X server, say) goes
+    // before the tick.
+    host.PumpEvents();
+    if (host.closed_) return;
     host.program_.Tick();
 }
 
@@ -113,11 +135,42 @@ void X11Host::OnWindowListEvents(int, void* data) {
     host.CheckConnection();
 }
 
-void X11Host::CheckConnection() {
-    if (windows_->ConnectionLost()) ExitOnLostConnection();
+void X11Host::OnWaylandEvents(int fd, void* data) {
+    X11Host& host = *static_cast<X11Host*>(data);
+    host.wayland_->ProcessEvents();
+    if (host.wayland_->ConnectionLost()) Fl::remove_fd(fd);
 }
 
-void X11Host::PumpEvents() { Fl::check(); }
+void X11Host::CheckConnection() {
+    if (windows_->ConnectionLost()) EndOnLostConnection();
+}
+
+void X11Host::EndOnLostConnection() {
+    // The window list's connection outlives FLTK's when only the window's
+    // client was killed (xkill); with the server, both go.
+    static bool ending = false;
+    const bool serverGone = !windows_->ServerAnswers();
+    std::fprintf(stderr, "Tolvane: %s %s\n",
+                 serverGone ? "lost the connection to the X server" : "its window was killed on the X server",
+                 FltkDisplayName().c_str());
+    std::fflush(stderr);
+    // The log needs no display: the close logs "Stopped" and ends the
+    // program, with a failure status. Not under a box, which ends the
+    // program itself, nor when the close itself loses the connection.
+    if (ending || !form_ || closed_ || program_.MessageBoxOpen()) _exit(1);
+    ending = true;
+    endStatus_ = 1;
+    program_.Close();
+    _exit(1);
+}
+
+void X11Host::PumpEvents() {
+    Fl::check();
+    // Fl::check reads no descriptor while X events are queued; a close
+    // signal is not left for later.
+    pollfd signal = {signalFd_, POLLIN, 0};
+    if (signalFd_ >= 0 && poll(&signal, 1, 0) > 0) OnCloseSignal(signalFd_, this);
+}
 
 void X11Host::WaitForEvents(int milliseconds) {
     // Fl::ready() also looks at the window list's connection and the pipe
@@ -126,9 +179,10 @@ void X11Host::WaitForEvents(int milliseconds) {
     if (Fl::ready()) return;
     // A child's end also ends it, through the reaper's pipe: emptied only
     // afterwards, so that an end after the caller last asked is never missed.
-    pollfd fds[4] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
+    pollfd fds[5] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
+                     {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
                      {signalFd_, POLLIN, 0}};
-    poll(fds, 4, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
+    poll(fds, 5, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
     TakeChildEnds();
 }
 
@@ -137,6 +191,7 @@ void X11Host::WaitForEvents(int milliseconds) {
 uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
     const uint32_t window = windows_->Find(windowName);
     CheckConnection();
+    if (window == 0 && wayland_) return wayland_->Find(windowName);
     return window;
 }
 
@@ -150,8 +205,10 @@ std::unique_ptr<StartedProgram> X11Host::StartProgram(const std::string& command
 // --- Boxes and the end ---------------------------------------------------
 
 void X11Host::ShowMessageBox(const std::string& prompt, int style, const std::string& title) {
-    // For whoever started Tolvane from a terminal, and for its tests.
-    std::fprintf(stderr, "Tolvane: %s: %s\n", title.c_str(), prompt.c_str());
+    // For whoever started Tolvane from a terminal, and for its tests:
+    // "Tolvane: TITLE: PROMPT", the title left out when it is Tolvane's.
+    if (title == layout::kCaption) std::fprintf(stderr, "Tolvane: %s\n", prompt.c_str());
+    else std::fprintf(stderr, "Tolvane: %s: %s\n", title.c_str(), prompt.c_str());
     std::fflush(stderr);
 
     // A box shows a CR LF line end as one line break.
@@ -167,24 +224,12 @@ void X11Host::ShowMessageBox(const std::string& prompt, int style, const std::st
 
 void X11Host::EndProgram() {
     std::fflush(nullptr);
-    _exit(0);
+    _exit(endStatus_);
 }
 
 // --- Files and clock -----------------------------------------------------
 
-std::string X11Host::AppDirectory() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        const int error = errno;
-        throw HostError(kErrorPathAccess, "Cannot find the program's directory from /proc/self/exe: " +
-                                              SystemErrorText(error));
-    }
-    std::string directory(path, static_cast<size_t>(length));
-    const size_t slash = directory.rfind('/');
-    directory.erase(slash == 0 ? 1 : slash);
-    return directory;
-}
+std::string X11Host::AppDirectory() { return ExecutableDirectory(); }
 
 std::string X11Host::PathSeparator() { return "/"; }
 

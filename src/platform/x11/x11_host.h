@@ -1,7 +1,8 @@
 #pragma once
 // The Linux host: Form1 as an FLTK window on X11, the window lookup over
-// a connection of its own (X11WindowList), programs started with
-// posix_spawnp, plain POSIX files and the local clock.
+// a connection of its own (X11WindowList) and, on a Wayland desktop, the
+// compositor's toplevel list beside it (WaylandWindowList), programs started with
+// posix_spawn after the program lookup, plain POSIX files and the local clock.
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 class FormWindow;
 class Fl_Widget;
 class X11WindowList;
+class WaylandWindowList;
 
 class X11Host : public Host {
 public:
@@ -51,13 +53,20 @@ private:
     static void OnTimer1(void* host);
     static void OnWindowListEvents(int fd, void* host);
     static void OnCloseSignal(int fd, void* host);
+    static void OnWaylandEvents(int fd, void* host);
     void CheckConnection();
+    // The X server took the window or went away: says which on stderr,
+    // logs "Stopped" through the close, and ends with a failure status.
+    [[noreturn]] void EndOnLostConnection();
 
     std::unique_ptr<X11WindowList> windows_;
+    std::unique_ptr<WaylandWindowList> wayland_;  // null without a Wayland list
+    std::string waylandNotice_;  // shown beside Form1 where the desktop offers no list
     std::unique_ptr<FormWindow> form_;
     // Linux text files end a line at a LF alone too.
     Runtime program_{*this, LoneLineFeed::EndsLine};
     int signalFd_ = -1;      // close requests by signal (close_signals.h)
     int timerInterval_ = 0;  // ms; 0 while Timer1 is stopped
     bool closed_ = false;    // the close has ended the event loop
+    int endStatus_ = 0;      // of EndProgram
 };

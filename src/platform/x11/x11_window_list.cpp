@@ -1,7 +1,9 @@
 #include "platform/x11/x11_window_list.h"
 
+#include <X11/Xlib-xcb.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -46,14 +48,16 @@ std::string Bytes(const xcb_get_property_reply_t* reply) {
 }  // namespace
 
 X11WindowList::X11WindowList(const char* displayName) {
-    int screenNumber = 0;
-    connection_ = xcb_connect(displayName, &screenNumber);
-    if (xcb_connection_has_error(connection_)) {
-        xcb_disconnect(connection_);
-        connection_ = nullptr;
+    // Opened by Xlib, which converts the captions of legacy encodings;
+    // every request and event goes over XCB.
+    display_ = XOpenDisplay(displayName);
+    if (!display_) {
         const char* name = displayName ? displayName : std::getenv("DISPLAY");
         throw HostError(kErrorDisplay, std::string("Cannot open the X display \"") + (name ? name : "") + "\"");
     }
+    XSetEventQueueOwner(display_, XCBOwnsEventQueue);
+    connection_ = XGetXCBConnection(display_);
+    const int screenNumber = DefaultScreen(display_);
     const int fd = xcb_get_file_descriptor(connection_);
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 
@@ -66,25 +70,31 @@ X11WindowList::X11WindowList(const char* displayName) {
     Select(root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
 
     const char* names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WM_NAME",
-                           "UTF8_STRING", "WM_STATE", "COMPOUND_TEXT"};
+                           "UTF8_STRING", "WM_STATE"};
     xcb_atom_t* slots[] = {&atoms_.netSupportingWmCheck, &atoms_.netClientList, &atoms_.netWmName,
-                           &atoms_.utf8String, &atoms_.wmState, &atoms_.compoundText};
-    xcb_intern_atom_cookie_t cookies[6];
-    for (int i = 0; i < 6; ++i)
+                           &atoms_.utf8String, &atoms_.wmState};
+    constexpr int kAtoms = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[kAtoms];
+    for (int i = 0; i < kAtoms; ++i)
         cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kAtoms; ++i) {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
         *slots[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 }
 
-X11WindowList::~X11WindowList() {
-    if (connection_) xcb_disconnect(connection_);
-}
+X11WindowList::~X11WindowList() { XCloseDisplay(display_); }
 
 int X11WindowList::Fd() const { return xcb_get_file_descriptor(connection_); }
 
 bool X11WindowList::ConnectionLost() const { return xcb_connection_has_error(connection_) != 0; }
+
+bool X11WindowList::ServerAnswers() {
+    if (ConnectionLost()) return false;
+    Reply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    return reply != nullptr;
+}
 
 void X11WindowList::Select(xcb_window_t window, uint32_t mask) {
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
@@ -93,10 +103,8 @@ void X11WindowList::Select(xcb_window_t window, uint32_t mask) {
 uint32_t X11WindowList::Find(const std::string& title) {
     Refresh();
     const std::u32string wanted = FoldCaption(title);
-    for (xcb_window_t window : topLevels_) {
-        auto caption = captions_.find(window);
-        if (caption != captions_.end() && caption->second.folded == wanted) return window;
-    }
+    for (const auto& entry : folded_)
+        if (entry.second == wanted) return entry.first;
     return 0;
 }
 
@@ -124,7 +132,7 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
         if (e.window == root_) {
             if (e.atom == atoms_.netClientList || e.atom == atoms_.netSupportingWmCheck) topLevelsStale_ = true;
         } else if (e.atom == atoms_.netWmName || e.atom == XCB_ATOM_WM_NAME) {
-            captions_.erase(e.window);
+            captionsStale_ |= captions_.erase(e.window) != 0;
         } else if (e.atom == atoms_.wmState && !fromClientList_) {
             topLevelsStale_ = true;
         }
@@ -132,10 +140,13 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
     }
     case XCB_CREATE_NOTIFY:
     case XCB_REPARENT_NOTIFY:
-        if (!fromClientList_) topLevelsStale_ = true;
+        topLevelsStale_ = true;
         break;
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        // Out of the view at once: its id may come back as a new window,
+        // which needs a selection of its own.
+        topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), e.window), topLevels_.end());
         captions_.erase(e.window);
         if (e.window == managerCheck_) managerCheck_ = 0;
         topLevelsStale_ = true;
@@ -153,14 +164,23 @@ void X11WindowList::Refresh() {
     if (ConnectionLost()) {
         topLevels_.clear();
         captions_.clear();
+        folded_.clear();
         return;
     }
+    if (!topLevelsStale_ && !captionsStale_) return;  // a quiet desktop: the view stands
     if (topLevelsStale_) RebuildTopLevels();
+    captionsStale_ = false;
 
     std::vector<xcb_window_t> unknown;
     for (xcb_window_t window : topLevels_)
         if (!captions_.count(window)) unknown.push_back(window);
     if (!unknown.empty()) FetchCaptions(unknown);
+
+    folded_.clear();
+    for (xcb_window_t window : topLevels_) {
+        auto caption = captions_.find(window);
+        if (caption != captions_.end()) folded_.emplace_back(window, caption->second.folded);
+    }
 }
 
 void X11WindowList::RebuildTopLevels() {
@@ -168,16 +188,27 @@ void X11WindowList::RebuildTopLevels() {
     // it again, and the next lookup looks once more.
     topLevelsStale_ = false;
     std::vector<xcb_window_t> windows = ClientListOfManager();
-    if (!fromClientList_) windows = ClientsOfRootChildren();
-
+    // Beside the manager's list, the windows that it does not list:
+    // withdrawn clients and override-redirect windows are children of the
+    // root, where its frames stand too (with no caption of their own).
+    // With no manager's list, the clients found below the root's children.
+    std::vector<xcb_window_t> others = RootChildren();
+    if (!fromClientList_) others = ClientsOfRootChildren(others);
+    // A top-level stays one until it is destroyed: a manager that takes
+    // a client into its frame, or lets go of it as it restarts, leaves it
+    // for a moment neither a child of the root nor in its list.
+    others.insert(others.end(), topLevels_.begin(), topLevels_.end());
     std::unordered_set<xcb_window_t> current(windows.begin(), windows.end());
+    for (xcb_window_t window : others)
+        if (window != managerCheck_ && current.insert(window).second) windows.push_back(window);
+
     for (auto it = captions_.begin(); it != captions_.end();)
         it = current.count(it->first) ? std::next(it) : captions_.erase(it);
-    // Every top-level's selection, those known already too, as the walk
-    // below the root's children leaves property changes alone selected.
-    // Sent before any caption is asked for, so that a change after the
-    // answer comes as an event.
-    for (xcb_window_t window : windows) Select(window, kTopLevelMask);
+    // The selection of every new top-level, sent before any caption is
+    // asked for, so that a change after the answer comes as an event.
+    const std::unordered_set<xcb_window_t> known(topLevels_.begin(), topLevels_.end());
+    for (xcb_window_t window : windows)
+        if (!known.count(window)) Select(window, kTopLevelMask);
     topLevels_ = std::move(windows);
 }
 
@@ -206,12 +237,16 @@ std::vector<xcb_window_t> X11WindowList::ClientListOfManager() {
     return std::vector<xcb_window_t>(first, first + xcb_get_property_value_length(listReply.get()) / 4);
 }
 
-std::vector<xcb_window_t> X11WindowList::ClientsOfRootChildren() {
+std::vector<xcb_window_t> X11WindowList::RootChildren() {
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree) return {};
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const size_t childCount = static_cast<size_t>(xcb_query_tree_children_length(tree.get()));
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return std::vector<xcb_window_t>(first, first + xcb_query_tree_children_length(tree.get()));
+}
+
+std::vector<xcb_window_t> X11WindowList::ClientsOfRootChildren(const std::vector<xcb_window_t>& children) {
+    const size_t childCount = children.size();
 
     // Breadth first, one level at a time, each level's requests sent
     // together: whether a window has WM_STATE, and its children.
@@ -229,8 +264,9 @@ std::vector<xcb_window_t> X11WindowList::ClientsOfRootChildren() {
         std::vector<xcb_query_tree_cookie_t> subtrees;
         for (const Node& node : level) {
             // Told when WM_STATE arrives later, as a manager sets it only
-            // after it has reparented the client.
-            Select(node.window, XCB_EVENT_MASK_PROPERTY_CHANGE);
+            // after it has reparented the client; and when it is destroyed,
+            // as any window that makes it into the view must be.
+            Select(node.window, kTopLevelMask);
             states.push_back(xcb_get_property(connection_, 0, node.window, atoms_.wmState,
                                               XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
             if (node.depth < kMaxClientDepth) subtrees.push_back(xcb_query_tree(connection_, node.window));
@@ -286,8 +322,8 @@ void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
             text = Bytes(netName.get());
         } else if (name->type != XCB_ATOM_NONE && name->format == 8) {
             if (name->type == XCB_ATOM_STRING) text = Latin1ToUtf8(Bytes(name.get()));
-            else if (name->type == atoms_.compoundText) text = CompoundTextToUtf8(Bytes(name.get()));
-            else text = Bytes(name.get());
+            else if (name->type == atoms_.utf8String) text = Bytes(name.get());
+            else text = TextPropertyToUtf8(display_, name->type, Bytes(name.get()));
         }
         Caption& caption = captions_[windows[i]];
         caption.folded = FoldCaption(text);

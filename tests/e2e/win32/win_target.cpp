@@ -3,6 +3,7 @@
 //   win_target --title CAPTION | --title-file FILE
 //              [--delay MS | --never] [--exit] [--close-after MS] [--starts FILE]
 //              [--count N] [--rename-after MS]
+//              [--hidden CAPTION] [--also-file FILE]
 //
 // Appends "start <pid>" to FILE at every start (so a test can count starts
 // and end the process), then opens a top-level window titled CAPTION after
@@ -13,6 +14,8 @@
 // window as "CAPTION (loading)" and gives it CAPTION that much later.
 // --title-file takes the caption from a file, as its bytes in the system
 // code page, which a command line given through Wine would convert.
+// --hidden also opens a window titled CAPTION that is never shown;
+// --also-file also opens a shown window captioned with the bytes of FILE.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -27,6 +30,7 @@
 namespace {
 
 std::string title = "win_target";
+std::vector<std::string> hiddenTitles, alsoTitles;
 const char* starts = nullptr;
 long count = 0, renameAfter = -1;
 HWND renamed = nullptr;
@@ -38,6 +42,11 @@ void Record(const char* what, unsigned long long value) {
         std::fprintf(file, "%s %llu\r\n", what, value);
         std::fclose(file);
     }
+}
+
+std::string FileBytes(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -59,6 +68,8 @@ void OpenWindows() {
     std::vector<HWND> windows;
     if (count <= 0) windows.push_back(CreateTargetWindow(renameAfter >= 0 ? title + " (loading)" : title));
     for (long k = 1; k <= count; ++k) windows.push_back(CreateTargetWindow(title + std::to_string(k)));
+    for (const std::string& caption : alsoTitles) windows.push_back(CreateTargetWindow(caption));
+    for (const std::string& caption : hiddenTitles) CreateTargetWindow(caption);
     // A lookup finds a window from its creation on, shown or not.
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -88,10 +99,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
         if (arg == "--title" && more) title = argv[++i];
-        else if (arg == "--title-file" && more) {
-            std::ifstream file(argv[++i], std::ios::binary);
-            title.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
+        else if (arg == "--title-file" && more) title = FileBytes(argv[++i]);
+        else if (arg == "--also-file" && more) alsoTitles.push_back(FileBytes(argv[++i]));
+        else if (arg == "--hidden" && more) hiddenTitles.push_back(argv[++i]);
         else if (arg == "--delay" && more) delay = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--close-after" && more) closeAfter = std::strtol(argv[++i], nullptr, 10);
         else if (arg == "--starts" && more) starts = argv[++i];

@@ -3,6 +3,7 @@
 // keyboard focus, the close paths, and ticks under a message box.
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "platform/x11/child_exits.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/x11_host.h"
+// Last: Xlib's macros would clash with gtest's names.
+#include <FL/x.H>
 
 namespace {
 
@@ -215,6 +218,43 @@ TEST_F(X11HostTest, SigtermIsACloseRequestAlsoInsideACycle) {
     host_->WaitForEvents(5000);  // woken by the signal, long before 5 s
     host_->PumpEvents();         // where a cycle lets events in
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"load", "unload", "terminate"}));
+}
+
+TEST_F(X11HostTest, ACloseThatIsDueGoesBeforeADueTick) {
+    // As after a stalled X server: the tick is overdue and a close waits,
+    // by signal or from the window manager, when the host looks again.
+    struct TickRecorder : Recorder {
+        void OnTick() override { events.push_back("tick"); }
+    };
+    for (const char* close : {"SIGTERM", "WM_DELETE_WINDOW"}) {
+        TickRecorder recorder;
+        ASSERT_TRUE(host_->Program().Start(recorder));
+        PumpFor(50);
+        host_->SetTimerInterval(20);
+        usleep(100000);
+        if (std::string(close) == "SIGTERM") {
+            raise(SIGTERM);
+        } else {
+            Display* d = XOpenDisplay(nullptr);
+            ASSERT_NE(d, nullptr);
+            XEvent event = {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = fl_xid(&host_->Form().Window());
+            event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+            XSendEvent(d, event.xclient.window, False, NoEventMask, &event);
+            XCloseDisplay(d);
+            usleep(50000);  // in the host's socket, not yet read
+        }
+        for (int k = 0; k < 50 && recorder.events.size() < 2; ++k) {
+            host_->WaitForEvents(10);
+            host_->PumpEvents();
+        }
+        host_->SetTimerInterval(0);
+        ASSERT_GE(recorder.events.size(), 2u) << close;
+        EXPECT_EQ(recorder.events[1], "unload") << close;  // after the load, before any tick
+    }
 }
 
 TEST_F(X11HostTest, NoTickUnderAMessageBox) {

@@ -9,6 +9,9 @@
 //     --delay MS          open the window MS ms after the start (default 0)
 //     --never             never open a window
 //     --unmapped          create the window but never map it
+//     --withdraw-after MS withdraw the window MS ms after the start, as a
+//                         program that hides in a tray does
+//     --override-redirect a window that bypasses the window manager
 //     --child TEXT        also give it a child window captioned TEXT
 //     --rename-after MS TEXT   change the caption after MS ms
 //     --close-after MS    end MS ms after the start
@@ -75,8 +78,8 @@ void SetCaption(Display* d, Window w, const std::string& caption, bool netName) 
 
 int main(int argc, char** argv) {
     std::string title = "x11_target", child, renameTo, logFile;
-    bool netName = true, never = false, unmapped = false, exitAtOnce = false;
-    long delay = 0, renameAfter = -1, closeAfter = -1;
+    bool netName = true, never = false, unmapped = false, exitAtOnce = false, overrideRedirect = false;
+    long delay = 0, renameAfter = -1, closeAfter = -1, withdrawAfter = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
         else if (a == "--delay") delay = std::atol(next().c_str());
         else if (a == "--never") never = true;
         else if (a == "--unmapped") unmapped = true;
+        else if (a == "--withdraw-after") withdrawAfter = std::atol(next().c_str());
+        else if (a == "--override-redirect") overrideRedirect = true;
         else if (a == "--child") child = next();
         else if (a == "--rename-after") renameAfter = std::atol(next().c_str()), renameTo = next();
         else if (a == "--close-after") closeAfter = std::atol(next().c_str());
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
     if (!d) Usage("cannot open the display");
     const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     Window window = 0;
-    bool renamed = false;
+    bool renamed = false, withdrawn = false;
 
     for (;;) {
         const long now = NowMs() - start;
@@ -118,6 +123,11 @@ int main(int argc, char** argv) {
         if (!window && !never && now >= delay) {
             window = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 200, 80, 1, BlackPixel(d, 0),
                                          WhitePixel(d, 0));
+            if (overrideRedirect) {
+                XSetWindowAttributes attributes = {};
+                attributes.override_redirect = True;
+                XChangeWindowAttributes(d, window, CWOverrideRedirect, &attributes);
+            }
             SetCaption(d, window, title, netName);
             XClassHint hint = {const_cast<char*>("x11_target"), const_cast<char*>("X11_target")};
             XSetClassHint(d, window, &hint);
@@ -137,6 +147,12 @@ int main(int argc, char** argv) {
             renamed = true;
         }
 
+        if (window && !withdrawn && withdrawAfter >= 0 && now >= withdrawAfter) {
+            XWithdrawWindow(d, window, DefaultScreen(d));
+            XFlush(d);
+            withdrawn = true;
+        }
+
         while (XPending(d)) {
             XEvent event;
             XNextEvent(d, &event);
@@ -152,6 +168,7 @@ int main(int argc, char** argv) {
         };
         if (!window && !never) until(delay);
         if (window && !renamed) until(renameAfter);
+        if (window && !withdrawn) until(withdrawAfter);
         until(closeAfter);
         pollfd fd = {ConnectionNumber(d), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(wait));

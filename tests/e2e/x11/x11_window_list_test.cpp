@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -132,12 +133,99 @@ TEST_F(WindowListTest, ReadsLatin1WmNameWhenThereIsNoNetWmName) {
     ASSERT_TRUE(Eventually([&] { return list_.Find("\xC3\xA4rger fenster") != 0; })) << Dump();
 }
 
-TEST_F(WindowListTest, FindsAWindowThatIsNeverShownWhereNoManagerListsClients) {
-    // Like the lookup on Windows, which finds hidden top-level windows. A
-    // manager's client list holds only the windows it manages.
-    if (Env("TOLVANE_TEST_WM") == "openbox") GTEST_SKIP() << "openbox lists mapped clients only";
-    Target({"--title", "Hidden Window", "--unmapped"});
-    ASSERT_TRUE(Eventually([&] { return list_.Find("Hidden Window") != 0; })) << Dump();
+TEST_F(WindowListTest, FindsHiddenAndUnmanagedWindowsUnderEveryManager) {
+    // Like the lookup on Windows, which finds hidden top-level windows: a
+    // window counts whether a manager lists it or not.
+    const struct {
+        const char* title;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"Never Mapped Window", {"--unmapped"}},
+        {"Withdrawn Window", {"--withdraw-after", "500"}},  // hidden in a tray
+        {"Override Redirect Window", {"--override-redirect"}},  // a desktop widget
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--title", c.title};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Target(args);
+    }
+    usleep(1500000);  // the withdrawal is done and the manager has seen it
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Eventually([&] { return list_.Find(c.title) != 0; })) << c.title << "\n" << Dump();
+        // And it stays found: no later event of the manager drops it.
+        for (int k = 0; k < 10; ++k, usleep(50000)) EXPECT_NE(list_.Find(c.title), 0u) << c.title;
+    }
+}
+
+TEST_F(WindowListTest, AWindowStaysFoundWhileTheManagerRestarts) {
+    // openbox --restart lets go of every client and takes them on again,
+    // its list empty in between.
+    if (Env("TOLVANE_TEST_WM") != "openbox") GTEST_SKIP() << "openbox restarts in place";
+    Target({"--title", "Through The Restart"});
+    ASSERT_TRUE(Eventually([&] { return list_.Find("Through The Restart") != 0; })) << Dump();
+    usleep(500000);  // managed by now
+    ASSERT_EQ(std::system("openbox --restart"), 0);
+    int missing = 0;
+    for (const long end = NowMs() + 3000; NowMs() < end; usleep(2000))
+        missing += list_.Find("Through The Restart") == 0;
+    EXPECT_EQ(missing, 0) << Dump();
+}
+
+// A window made on a connection of the test's own, whose WM_NAME is of
+// type COMPOUND_TEXT, as Xt programs set it outside Latin-1.
+class CompoundTextWindow {
+public:
+    explicit CompoundTextWindow(const std::string& bytes) : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 60, 20, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 13, "COMPOUND_TEXT"), nullptr);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, atom->atom, 8,
+                            static_cast<uint32_t>(bytes.size()), bytes.data());
+        free(atom);
+        xcb_map_window(c_, window_);
+        xcb_flush(c_);
+    }
+    ~CompoundTextWindow() { xcb_disconnect(c_); }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t window_ = 0;
+};
+
+TEST_F(WindowListTest, DecodesCompoundTextCaptionsWhateverTheUserLocale) {
+    const struct {
+        const char* compoundText;
+        const char* utf8;
+    } cases[] = {
+        {"\x1b-F\xD9\xEC\xDD\xE3\xE1", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"},  // Greek, ISO 8859-7
+        {"Preis 5 \x1b-b\xA4", "Preis 5 \xE2\x82\xAC"},                       // the euro, ISO 8859-15
+        {"\x1b-B\xA3\xF3" "d\xBC", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},              // Polish, ISO 8859-2
+        {"\x1b-L\xBC\xDE\xE1\xDA\xD2\xD0",                                    // Cyrillic, ISO 8859-5
+         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"},
+        {"\x1b$)B\xC6\xFC\xCB\xDC\xB8\xEC", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},  // Japanese, JIS X 0208
+        {"Caf\xE9 \x1b%G\xE2\x82\xAC\x1b%@ \xE9", "Caf\xC3\xA9 \xE2\x82\xAC \xC3\xA9"},  // Latin-1 and UTF-8 parts
+    };
+    // And a user's locale of another encoding, made for this test alone.
+    const std::string folder = Env("TOLVANE_TEST_WORK") + "/locales";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && localedef -i el_GR -f ISO-8859-7 '" + folder +
+                           "/el_GR.ISO-8859-7'").c_str()),
+              0)
+        << "localedef (the locales package) made no el_GR.ISO-8859-7";
+    setenv("LOCPATH", folder.c_str(), 1);
+    for (const char* locale : {"C", "C.UTF-8", "el_GR.ISO-8859-7"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        for (const auto& c : cases) {
+            CompoundTextWindow window(c.compoundText);
+            ASSERT_TRUE(Eventually([&] { return list_.Find(c.utf8) != 0; })) << locale << " " << c.utf8 << "\n" << Dump();
+        }
+        // The conversion leaves the program's own locale as it was.
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), locale);
+    }
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
 }
 
 TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
@@ -150,7 +238,12 @@ TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
     // Nothing changes now: a lookup answers from the view and sends the
     // server nothing. A no-op request before and after shows how many
     // requests went out in between.
-    usleep(300000);
+    // A manager takes on new windows a while after they are found.
+    for (int still = 0, polls = 0; still < 10 && polls < 200; ++polls) {
+        const auto view = list_.TopLevels();
+        usleep(50000);
+        still = list_.TopLevels() == view ? still + 1 : 0;
+    }
     list_.Find("crowd 0");
     xcb_connection_t* c = list_.Connection();
     const unsigned before = xcb_no_operation(c).sequence;

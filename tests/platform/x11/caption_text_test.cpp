@@ -43,13 +43,11 @@ TEST(FoldCaption, DoesNotDependOnTheUserLocale) {
     EXPECT_EQ(FoldCaption("CAF\xC3\x89"), FoldCaption("caf\xC3\xA9"));
 }
 
-TEST(CaptionDecoding, Latin1AndCompoundText) {
+TEST(CaptionDecoding, Latin1) {
     EXPECT_EQ(Latin1ToUtf8("Caf\xE9 \xC4rger"), "Caf\xC3\xA9 \xC3\x84rger");
     EXPECT_EQ(Latin1ToUtf8("plain"), "plain");
-    // Compound text: Latin-1 by default, designations skipped, UTF-8 parts kept.
-    EXPECT_EQ(CompoundTextToUtf8("Caf\xE9"), "Caf\xC3\xA9");
-    EXPECT_EQ(CompoundTextToUtf8("\x1b(B" "a\x1b-A\xE9"), "a\xC3\xA9");
-    EXPECT_EQ(CompoundTextToUtf8("x \x1b%G\xE2\x82\xAC\x1b%@ \xE9"), "x \xE2\x82\xAC \xC3\xA9");
+    // COMPOUND_TEXT needs an X server to convert it: the window list's
+    // tests have that table, for real windows.
 }
 
 TEST(XftDpi, ReadFromTheResourceString) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "platform/x11/executable_directory.h"
 #include "platform/x11/process_start.h"
 
 namespace {
@@ -87,7 +88,8 @@ TEST(StartCommandLine, ChildGetsAFreshSessionDefaultSignalsAndNoStrayDescriptor)
 
 TEST(StartCommandLine, ErrorsNameTheCommandLine) {
     EXPECT_EQ(ErrorOf("/nonexistent/prog --x"), "Cannot start \"/nonexistent/prog --x\": No such file or directory");
-    EXPECT_EQ(ErrorOf("no-such-program-anywhere"), "Cannot start \"no-such-program-anywhere\": No such file or directory");
+    EXPECT_EQ(ErrorOf("no-such-program-anywhere"), "Cannot start \"no-such-program-anywhere\": no-such-program-anywhere "
+                                                   "not found in " + ExecutableDirectory() + " or on PATH");
     EXPECT_EQ(ErrorOf("/tmp --x"), "Cannot start \"/tmp --x\": Permission denied");
     EXPECT_EQ(ErrorOf(""), "Cannot start \"\": the command line is empty");
     EXPECT_EQ(ErrorOf("  "), "Cannot start \"  \": the command line is empty");

@@ -1,0 +1,153 @@
+// win_snapshot_bench.exe: the Windows host's cycle of lookups (TitleLookup,
+// one snapshot of the desktop per cycle) beside plain ::FindWindowA calls,
+// in one run, under Wine.
+//
+//   win_snapshot_bench [--count N] [--cycles K] [--entries E]
+// Starts win_bench_target.exe (beside this program) with N windows (default
+// 100) captioned "Bench Window 1" .. N, then times
+// 1. findwindow: K cycles (default 10) of N ::FindWindowA calls, one per caption;
+// 2. host: K cycles of the host's lookup, as a tick runs one: events were
+//    pumped, then one lookup per caption;
+// 3. large: K cycles of the host's lookup over E entries (default 32,767),
+//    the N captions over and over.
+// The parts take turns, kBlocks blocks of K cycles each; each block is
+// printed between "<part>-start" and "<part>-end" lines, so that a caller
+// can read the CPU time of this process and of wineserver across it. At the
+// end "<part>_cycles", "<part>_wall_ms_median" and "<part>_wall_ms_max".
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/title_lookup.h"
+
+namespace {
+
+constexpr int kBlocks = 3;
+
+double Seconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// One way of looking the captions up, timed over blocks of cycles.
+struct Part {
+    const char* name;
+    int expected;  // windows that a cycle finds
+    std::function<int()> cycle;
+    std::vector<double> walls;
+};
+
+void Mark(const char* name, const char* edge) {
+    std::printf("%s-%s\n", name, edge);
+    std::fflush(stdout);
+    Sleep(100);  // the caller reads the CPU times meanwhile
+}
+
+// `cycles` cycles of `part` between its marks; false when one missed a window.
+bool RunBlock(Part& part, int cycles) {
+    Mark(part.name, "start");
+    for (int k = 0; k < cycles; ++k) {
+        const double start = Seconds();
+        const int found = part.cycle();
+        part.walls.push_back(Seconds() - start);
+        if (found != part.expected) {
+            std::fprintf(stderr, "win_snapshot_bench: %s found %d of %d windows\n", part.name, found, part.expected);
+            return false;
+        }
+    }
+    Mark(part.name, "end");
+    return true;
+}
+
+void Report(Part& part) {
+    std::sort(part.walls.begin(), part.walls.end());
+    std::printf("%s_cycles=%zu\n%s_wall_ms_median=%.3f\n%s_wall_ms_max=%.3f\n", part.name, part.walls.size(),
+                part.name, part.walls[part.walls.size() / 2] * 1e3, part.name, part.walls.back() * 1e3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int count = 100, cycles = 10, entries = 32767;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--count") count = std::atoi(argv[i + 1]);
+        else if (arg == "--cycles") cycles = std::atoi(argv[i + 1]);
+        else if (arg == "--entries") entries = std::atoi(argv[i + 1]);
+    }
+    std::vector<std::string> titles;
+    for (int k = 1; k <= count; ++k) titles.push_back("Bench Window " + std::to_string(k));
+
+    // The windows belong to another process, as watched windows do.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string target = self;
+    target = target.substr(0, target.find_last_of("\\/") + 1) + "win_bench_target.exe";
+    std::string commandLine = "\"" + target + "\" --title \"Bench Window \" --count " + std::to_string(count);
+    std::vector<char> writable(commandLine.begin(), commandLine.end());
+    writable.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNOACTIVATE;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        std::fprintf(stderr, "win_snapshot_bench: cannot start %s (%lu)\n", target.c_str(), GetLastError());
+        return 1;
+    }
+
+    auto findWindowCycle = [&] {
+        int found = 0;
+        for (const std::string& title : titles)
+            if (FindWindowA(nullptr, title.c_str())) ++found;
+        return found;
+    };
+    const double readyBy = Seconds() + 60;
+    while (findWindowCycle() < count) {
+        if (Seconds() > readyBy) {
+            std::fprintf(stderr, "win_snapshot_bench: the %d windows did not appear\n", count);
+            TerminateProcess(process.hProcess, 1);
+            return 1;
+        }
+        Sleep(20);
+    }
+    // The target shows its windows after making them; let the desktop settle.
+    Sleep(2000);
+
+    TitleLookup lookup;
+    auto hostCycle = [&](int lookups) {
+        lookup.EventsPumped();
+        int found = 0;
+        for (int k = 0; k < lookups; ++k)
+            if (lookup.Find(titles[static_cast<size_t>(k % count)])) ++found;
+        return found;
+    };
+    std::vector<Part> parts = {{"findwindow", count, findWindowCycle, {}},
+                               {"host", count, [&] { return hostCycle(count); }, {}},
+                               {"large", entries, [&] { return hostCycle(entries); }, {}}};
+    // Blocks in turn, so that every part meets the machine as the others do.
+    bool done = true;
+    for (int block = 0; block < kBlocks && done; ++block)
+        for (Part& part : parts) done = done && RunBlock(part, cycles);
+    if (done)
+        for (Part& part : parts) Report(part);
+    std::fflush(stdout);
+
+    TerminateProcess(process.hProcess, 0);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return done ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#include "platform/wayland/notice_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kTextWidth = 460;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 26;
+
+void CloseNotice(Fl_Widget* widget, void*) {
+    Fl_Window* window = widget->window() ? widget->window() : static_cast<Fl_Window*>(widget);
+    window->hide();
+    Fl::delete_widget(window);
+}
+
+}  // namespace
+
+void ShowNoticeWindow(const std::string& title, const std::string& text) {
+    // The text's height at the box's width and font.
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    int textWidth = kTextWidth, textHeight = 0;
+    fl_measure(text.c_str(), textWidth, textHeight, 0);
+    textWidth = kTextWidth;
+
+    const int width = textWidth + 2 * kMargin;
+    const int height = textHeight + kButtonHeight + 3 * kMargin;
+    // In the middle of the screen, clear of Form1 where no window manager places it.
+    auto* window = new Fl_Window((Fl::w() - width) / 2, (Fl::h() - height) / 2, width, height);
+    window->copy_label(title.c_str());
+    // Not one of Form1's windows nor a failure box to whoever tells those by class.
+    window->xclass("tolvane-notice");
+    auto* message = new Fl_Box(kMargin, kMargin, textWidth, textHeight);
+    message->copy_label(text.c_str());
+    message->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    auto* ok = new Fl_Button(width - kMargin - kButtonWidth, height - kMargin - kButtonHeight, kButtonWidth,
+                             kButtonHeight, "OK");
+    ok->callback(CloseNotice);
+    window->callback(CloseNotice);
+    window->end();
+    window->show();
+}

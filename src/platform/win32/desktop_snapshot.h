@@ -1,0 +1,44 @@
+#pragma once
+// One look at the desktop: every top-level window and its caption, kept by
+// caption so that each lookup of a title is one hash lookup, not a walk.
+//
+// It holds the windows that ::FindWindowW(nullptr, title) searches: every
+// top-level window, hidden ones included (EnumWindows; message-only windows
+// are not top-level windows). Captions compare whole, case ignored.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+// `caption` with case folded: two captions that Windows takes for equal,
+// case ignored, have one key. Each UTF-16 unit becomes its upper case
+// (invariant, as CompareStringOrdinal ignores case) where that keeps its
+// lower case too, else stays itself: a key never joins two units that one
+// way of ignoring case tells apart, and a title the keys miss is looked up
+// for real anyway.
+std::wstring CaptionKey(const std::wstring& caption);
+
+class DesktopSnapshot {
+public:
+    // Looks at the desktop again, replacing what was seen before.
+    void Take();
+    // The topmost window captioned `title`, case ignored, when the snapshot
+    // was taken; nullptr when it held none.
+    HWND Find(const std::wstring& title) const;
+    std::size_t WindowCount() const { return windowCount_; }
+
+private:
+    static BOOL CALLBACK OnWindow(HWND window, LPARAM snapshot);
+    void Add(HWND window);
+
+    std::unordered_map<std::wstring, HWND> byCaption_;  // by CaptionKey; the first in z-order
+    std::wstring caption_;  // reused between windows
+    std::size_t windowCount_ = 0;
+};

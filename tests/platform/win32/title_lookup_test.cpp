@@ -1,0 +1,191 @@
+// The snapshot's matching against what ::FindWindowW answers for the same
+// windows, and when TitleLookup must look again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/desktop_snapshot.h"
+#include "platform/win32/seam_text.h"
+#include "platform/win32/title_lookup.h"
+
+namespace {
+
+// Captions carry the process id, so that windows of other programs on the
+// same desktop cannot answer for ours.
+std::wstring Tagged(const std::wstring& text) { return L"lookup " + std::to_wstring(GetCurrentProcessId()) + L" " + text; }
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+const wchar_t* WindowClass() {
+    static const wchar_t* name = [] {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TitleLookupTest";
+        RegisterClassW(&windowClass);
+        return L"TitleLookupTest";
+    }();
+    return name;
+}
+
+enum class Kind { Shown, Hidden, MessageOnly };
+
+HWND MakeWindow(const std::wstring& caption, Kind kind) {
+    HWND window = CreateWindowExW(0, WindowClass(), caption.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 80,
+                                  kind == Kind::MessageOnly ? HWND_MESSAGE : nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (window && kind == Kind::Shown) ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
+// Windows live until the process ends: under Wine on a desktop without a
+// window manager, hiding or destroying a shown window takes 2 s. Captions
+// differ from test to test.
+class TitleLookupTest : public ::testing::Test {
+protected:
+    HWND Make(const std::wstring& caption, Kind kind = Kind::Shown) {
+        HWND window = MakeWindow(caption, kind);
+        EXPECT_NE(window, nullptr) << "cannot create a window (" << GetLastError() << ")";
+        Pump();
+        return window;
+    }
+};
+
+std::wstring Upper(std::wstring text) {
+    CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+TEST_F(TitleLookupTest, SnapshotAnswersAsFindWindowDoes) {
+    const std::wstring longCaption = Tagged(std::wstring(300, L'L') + L"end");  // over 255 bytes and units
+    for (const wchar_t* caption : {L"Shown", L"Mixed Case", L"CAFÉ ÄRGER", L"ЖУК ΣΟΦΊΑ Œuvre", L"Twin", L"Twin"})
+        Make(Tagged(caption));
+    Make(longCaption);
+    Make(Tagged(L"Hidden"), Kind::Hidden);
+    Make(L"", Kind::Hidden);
+    // Not a top-level window, so FindWindow on Windows does not find it
+    // (Wine's does: there the real lookup finds it).
+    Make(Tagged(L"Message only"), Kind::MessageOnly);
+    // Letters whose cases do not pair up one to one: Kelvin sign, long s,
+    // dotted capital I, capital sharp s.
+    for (const wchar_t* caption : {L"Kelvin \u212A", L"long \u017F", L"dotted \u0130", L"sharp \u1E9E"})
+        Make(Tagged(caption));
+
+    enum Snapshot { Same, Misses, SameOrMisses };  // the snapshot's answer beside FindWindowW's
+    struct Case {
+        const char* what;
+        std::wstring title;
+        bool found;  // by the snapshot
+        Snapshot snapshot;
+    };
+    const std::vector<Case> cases = {
+        {"a shown window", Tagged(L"Shown"), true, Same},
+        {"a hidden window", Tagged(L"Hidden"), true, Same},
+        {"ASCII case ignored", Tagged(L"mIXED cASE"), true, Same},
+        {"non-ASCII case ignored", Tagged(L"café ärger"), true, Same},
+        {"Cyrillic and Greek case ignored", Tagged(L"жук σοφία œUVRE"), true, Same},
+        {"accents are not ignored", Tagged(L"CAFE ARGER"), false, Same},
+        {"the whole caption, not a beginning", Tagged(L"Mixed"), false, Same},
+        {"the whole title, not a beginning of it", Tagged(L"Mixed Case 2"), false, Same},
+        {"two windows of one caption: the topmost", Tagged(L"twin"), true, Same},
+        {"an empty caption", L"", true, Same},
+        {"a caption longer than 255", longCaption, true, Same},
+        {"its first 255 units", longCaption.substr(0, 255), false, Same},
+        {"its last letter in another case", longCaption.substr(0, longCaption.size() - 1) + L"D", true, Same},
+        {"its last letter another", longCaption.substr(0, longCaption.size() - 1) + L"x", false, Same},
+        {"no such window", Tagged(L"Absent"), false, Same},
+        {"a message-only window", Tagged(L"Message only"), false, Misses},
+        {"Kelvin sign as it is", Tagged(L"kelvin \u212A"), true, Same},
+        {"Kelvin sign as k", Tagged(L"Kelvin k"), false, SameOrMisses},
+        {"long s as s", Tagged(L"long s"), false, SameOrMisses},
+        {"dotted I as i", Tagged(L"dotted i"), false, SameOrMisses},
+        {"capital sharp s as small", Tagged(L"sharp \u00DF"), false, SameOrMisses},
+    };
+
+    DesktopSnapshot snapshot;
+    snapshot.Take();
+    EXPECT_GT(snapshot.WindowCount(), 14u);
+    TitleLookup lookup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND real = FindWindowW(nullptr, c.title.c_str());
+        const HWND seen = snapshot.Find(c.title);
+        EXPECT_EQ(seen != nullptr, c.found);
+        switch (c.snapshot) {
+        case Same:  // the same window: the topmost of that caption
+            EXPECT_EQ(seen, real);
+            break;
+        case Misses:
+            EXPECT_EQ(seen, nullptr);
+            break;
+        case SameOrMisses:  // never found where FindWindowW finds nothing
+            if (seen) {
+                EXPECT_EQ(seen, real);
+            }
+            break;
+        }
+        // The lookup answers as FindWindowW does, whatever the snapshot says.
+        const std::string seam = WideToSeam(c.title);
+        EXPECT_EQ(lookup.Find(seam), FindWindowW(nullptr, SeamToWide(seam).c_str()));
+    }
+}
+
+// The key of a unit compares equal to the unit, case ignored, for every
+// UTF-16 unit: keys never join two captions that Windows tells apart.
+TEST(CaptionKey, KeepsEveryUnitEqualIgnoringCase) {
+    int folded = 0;
+    for (unsigned unit = 0; unit < 0x10000; ++unit) {
+        const std::wstring text(1, static_cast<wchar_t>(unit));
+        const std::wstring key = CaptionKey(text);
+        ASSERT_EQ(key.size(), 1u);
+        if (key != text) ++folded;
+        ASSERT_EQ(CompareStringOrdinal(text.data(), 1, key.data(), 1, TRUE), CSTR_EQUAL) << "unit " << unit;
+    }
+    EXPECT_GT(folded, 500);  // the lower-case letters of many scripts
+    EXPECT_EQ(CaptionKey(L"café ärger жук"), Upper(L"café ärger жук"));
+}
+
+// A title missing from the snapshot is looked up for real: a window made
+// after the snapshot is found at once, with no pump between.
+TEST_F(TitleLookupTest, MissIsLookedUpAgain) {
+    Make(Tagged(L"Before"));
+    TitleLookup lookup;
+    ASSERT_NE(lookup.Find(WideToSeam(Tagged(L"Before"))), nullptr);  // takes the snapshot
+    const HWND late = Make(Tagged(L"Late"), Kind::Hidden);
+    EXPECT_EQ(lookup.Find(WideToSeam(Tagged(L"Late"))), late);
+}
+
+// After a pump or a wait no answer comes from the snapshot before it: a
+// window gone or renamed since is seen so.
+TEST_F(TitleLookupTest, PumpOrWaitTakesSnapshotAgain) {
+    for (const bool waited : {false, true}) {
+        SCOPED_TRACE(waited ? "after a wait" : "after a pump");
+        const std::wstring tag = waited ? L" (wait)" : L" (pump)";
+        const std::string gone = WideToSeam(Tagged(L"Gone" + tag)), old = WideToSeam(Tagged(L"Old name" + tag));
+        const std::string renamed = WideToSeam(Tagged(L"New name" + tag));
+        HWND leaving = Make(Tagged(L"Gone" + tag), Kind::Hidden);
+        HWND window = Make(Tagged(L"Old name" + tag));
+        TitleLookup lookup;
+        ASSERT_EQ(lookup.Find(gone), leaving);
+        ASSERT_EQ(lookup.Find(old), window);
+        DestroyWindow(leaving);
+        SetWindowTextW(window, Tagged(L"New name" + tag).c_str());
+        Pump();
+        if (waited) lookup.EventsWaited();
+        else lookup.EventsPumped();
+        EXPECT_EQ(lookup.Find(gone), nullptr);
+        if (waited) lookup.EventsWaited();
+        EXPECT_EQ(lookup.Find(old), nullptr);
+        EXPECT_EQ(lookup.Find(renamed), window);
+    }
+}
+
+}  // namespace

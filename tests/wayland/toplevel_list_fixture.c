@@ -1,0 +1,239 @@
+/* A compositor that has toplevel windows and nothing else: it serves
+ * ext_foreign_toplevel_list_v1 and announces the windows that its control
+ * pipe names. No surfaces, no outputs, no input: a test drives what the
+ * list says, since no compositor in Debian 12 offers this list.
+ *
+ *   toplevel_list_fixture SOCKET CONTROL
+ *
+ * SOCKET is the socket's absolute path (its folder is the runtime folder);
+ * CONTROL a pipe (made by the caller) that takes one command a line:
+ *   add ID TITLE      a new window (ID: a word of the test's choosing)
+ *   title ID TITLE    the window's title changes
+ *   close ID          the window closes
+ * Each change reaches every bound list at once, ended by `done`. After each
+ * command the fixture writes its windows to stdout ("windows: STAMP", the
+ * wall clock in seconds once the clients were sent the change, then
+ * "  ID TITLE" lines), and "ready" once it listens. */
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+#include <wayland-server.h>
+
+#include "ext-foreign-toplevel-list-v1-server-protocol.h"
+
+struct window {
+    struct wl_list link;
+    char id[64];
+    char *title;
+    struct wl_list handles; /* struct wl_resource links of bound handles */
+};
+
+static struct wl_display *display;
+static struct wl_list windows;   /* struct window */
+static struct wl_list lists;     /* struct wl_resource links of bound lists */
+static char pending[4096];
+static size_t pending_length;
+
+static void handle_destroy(struct wl_client *client, struct wl_resource *resource) {
+    (void)client;
+    wl_resource_destroy(resource);
+}
+
+static const struct ext_foreign_toplevel_handle_v1_interface handle_requests = {
+    .destroy = handle_destroy,
+};
+
+static void unlink_resource(struct wl_resource *resource) {
+    wl_list_remove(wl_resource_get_link(resource));
+}
+
+/* A handle of `window` on the list `list`, with the window's state. */
+static void announce(struct window *window, struct wl_resource *list) {
+    struct wl_client *client = wl_resource_get_client(list);
+    struct wl_resource *handle =
+        wl_resource_create(client, &ext_foreign_toplevel_handle_v1_interface, wl_resource_get_version(list), 0);
+    if (!handle) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(handle, &handle_requests, window, unlink_resource);
+    wl_list_insert(window->handles.prev, wl_resource_get_link(handle));
+    ext_foreign_toplevel_list_v1_send_toplevel(list, handle);
+    ext_foreign_toplevel_handle_v1_send_identifier(handle, window->id);
+    ext_foreign_toplevel_handle_v1_send_app_id(handle, "fixture");
+    if (window->title) ext_foreign_toplevel_handle_v1_send_title(handle, window->title);
+    ext_foreign_toplevel_handle_v1_send_done(handle);
+}
+
+static void list_stop(struct wl_client *client, struct wl_resource *resource) {
+    (void)client;
+    /* No more windows for it: it leaves the lists, then hears "finished". */
+    unlink_resource(resource);
+    wl_list_init(wl_resource_get_link(resource));
+    ext_foreign_toplevel_list_v1_send_finished(resource);
+}
+
+static void list_destroy(struct wl_client *client, struct wl_resource *resource) {
+    (void)client;
+    wl_resource_destroy(resource);
+}
+
+static const struct ext_foreign_toplevel_list_v1_interface list_requests = {
+    .stop = list_stop,
+    .destroy = list_destroy,
+};
+
+static void bind_list(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
+    (void)data;
+    struct wl_resource *list = wl_resource_create(client, &ext_foreign_toplevel_list_v1_interface, (int)version, id);
+    if (!list) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(list, &list_requests, NULL, unlink_resource);
+    wl_list_insert(lists.prev, wl_resource_get_link(list));
+    struct window *window;
+    wl_list_for_each(window, &windows, link) announce(window, list);
+}
+
+static struct window *find_window(const char *id) {
+    struct window *window;
+    wl_list_for_each(window, &windows, link) {
+        if (strcmp(window->id, id) == 0) return window;
+    }
+    return NULL;
+}
+
+static void add_window(const char *id, const char *title) {
+    if (find_window(id)) {
+        fprintf(stderr, "fixture: window %s exists already\n", id);
+        return;
+    }
+    struct window *window = calloc(1, sizeof *window);
+    if (!window) abort();
+    snprintf(window->id, sizeof window->id, "%s", id);
+    window->title = strdup(title);
+    wl_list_init(&window->handles);
+    wl_list_insert(windows.prev, &window->link);
+    struct wl_resource *list;
+    wl_resource_for_each(list, &lists) announce(window, list);
+}
+
+static void set_title(const char *id, const char *title) {
+    struct window *window = find_window(id);
+    if (!window) {
+        fprintf(stderr, "fixture: no window %s\n", id);
+        return;
+    }
+    free(window->title);
+    window->title = strdup(title);
+    struct wl_resource *handle;
+    wl_resource_for_each(handle, &window->handles) {
+        ext_foreign_toplevel_handle_v1_send_title(handle, title);
+        ext_foreign_toplevel_handle_v1_send_done(handle);
+    }
+}
+
+/* The handles stay until their clients destroy them; they only hear
+ * "closed" and lose their window. */
+static void close_window(const char *id) {
+    struct window *window = find_window(id);
+    if (!window) {
+        fprintf(stderr, "fixture: no window %s\n", id);
+        return;
+    }
+    struct wl_resource *handle, *next;
+    wl_resource_for_each_safe(handle, next, &window->handles) {
+        ext_foreign_toplevel_handle_v1_send_closed(handle);
+        wl_resource_set_user_data(handle, NULL);
+        wl_list_remove(wl_resource_get_link(handle));
+        wl_list_init(wl_resource_get_link(handle));
+    }
+    wl_list_remove(&window->link);
+    free(window->title);
+    free(window);
+}
+
+static void print_windows(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    printf("windows: %lld.%09ld\n", (long long)now.tv_sec, now.tv_nsec);
+    struct window *window;
+    wl_list_for_each(window, &windows, link) printf("  %s %s\n", window->id, window->title);
+    fflush(stdout);
+}
+
+static void run_command(char *line) {
+    char *verb = strtok(line, " ");
+    char *id = strtok(NULL, " ");
+    char *rest = strtok(NULL, "");
+    if (!verb || !id) {
+        fprintf(stderr, "fixture: not a command: %s\n", line);
+        return;
+    }
+    if (strcmp(verb, "add") == 0 && rest) add_window(id, rest);
+    else if (strcmp(verb, "title") == 0 && rest) set_title(id, rest);
+    else if (strcmp(verb, "close") == 0) close_window(id);
+    else fprintf(stderr, "fixture: not a command: %s %s\n", verb, id);
+    wl_display_flush_clients(display);
+    print_windows();
+}
+
+static int on_control(int fd, uint32_t mask, void *data) {
+    (void)mask;
+    (void)data;
+    ssize_t got = read(fd, pending + pending_length, sizeof pending - 1 - pending_length);
+    if (got <= 0) return 0;
+    pending_length += (size_t)got;
+    pending[pending_length] = '\0';
+    char *start = pending, *end;
+    while ((end = strchr(start, '\n'))) {
+        *end = '\0';
+        run_command(start);
+        start = end + 1;
+    }
+    pending_length = strlen(start);
+    memmove(pending, start, pending_length + 1);
+    if (pending_length == sizeof pending - 1) pending_length = 0;  /* a line too long: dropped */
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 3 || argv[1][0] != '/') {
+        fprintf(stderr, "usage: toplevel_list_fixture /SOCKET/PATH CONTROL_PIPE\n");
+        return 2;
+    }
+    /* The socket is made in XDG_RUNTIME_DIR under its base name. */
+    char *slash = strrchr(argv[1], '/');
+    *slash = '\0';
+    setenv("XDG_RUNTIME_DIR", argv[1][0] ? argv[1] : "/", 1);
+    const char *name = slash + 1;
+
+    wl_list_init(&windows);
+    wl_list_init(&lists);
+    display = wl_display_create();
+    if (!display || wl_display_add_socket(display, name) != 0) {
+        fprintf(stderr, "fixture: cannot listen on %s/%s: %s\n", argv[1], name, strerror(errno));
+        return 1;
+    }
+    if (!wl_global_create(display, &ext_foreign_toplevel_list_v1_interface, 1, NULL, bind_list)) {
+        fprintf(stderr, "fixture: cannot create the list's global\n");
+        return 1;
+    }
+    /* Read and write: the pipe never reaches end of file between writers. */
+    int control = open(argv[2], O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (control < 0) {
+        fprintf(stderr, "fixture: cannot open %s: %s\n", argv[2], strerror(errno));
+        return 1;
+    }
+    wl_event_loop_add_fd(wl_display_get_event_loop(display), control, WL_EVENT_READABLE, on_control, NULL);
+    printf("ready\n");
+    fflush(stdout);
+    wl_display_run(display);
+    wl_display_destroy(display);
+    return 0;
+}
