@@ -9,8 +9,7 @@
 //    S seconds; prints "spin-start" and "spin-end" around it so that a
 //    caller can read the CPU time of other processes (wineserver) across it.
 // Prints "key=value" lines.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "win_bench_windows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double ProcessCpuSeconds() {
     FILETIME created, ended, kernel, user;
@@ -40,12 +28,10 @@ double ProcessCpuSeconds() {
     return (value(kernel) + value(user)) / 1e7;
 }
 
-std::string Title(int k) { return "Bench Window " + std::to_string(k); }
-
 int FoundCount(int count) {
     int found = 0;
     for (int k = 1; k <= count; ++k)
-        if (FindWindowA(nullptr, Title(k).c_str())) ++found;
+        if (FindWindowA(nullptr, BenchWindowTitle(k).c_str())) ++found;
     return found;
 }
 
@@ -66,29 +52,13 @@ int main(int argc, char** argv) {
     }
 
     // The windows belong to another process, as watched windows do.
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string target = self;
-    target = target.substr(0, target.find_last_of("\\/") + 1) + "win_bench_target.exe";
-    std::string commandLine =
-        "\"" + target + "\" --title \"Bench Window \" --count " + std::to_string(count);
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNOACTIVATE;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        std::fprintf(stderr, "win_cycle_bench: cannot start %s (%lu)\n", target.c_str(), GetLastError());
-        return 1;
-    }
+    const HANDLE target = StartBenchWindows(count, "win_cycle_bench");
+    if (!target) return 1;
     const double readyBy = Seconds() + 60;
     while (FoundCount(count) < count) {
         if (Seconds() > readyBy) {
             std::fprintf(stderr, "win_cycle_bench: the %d windows did not appear\n", count);
-            TerminateProcess(process.hProcess, 1);
+            TerminateProcess(target, 1);
             return 1;
         }
         Sleep(20);
@@ -102,7 +72,7 @@ int main(int argc, char** argv) {
         cycles.push_back(Seconds() - start);
         if (found != count) {
             std::fprintf(stderr, "win_cycle_bench: found %d of %d windows\n", found, count);
-            TerminateProcess(process.hProcess, 1);
+            TerminateProcess(target, 1);
             return 1;
         }
     }
@@ -126,8 +96,7 @@ int main(int argc, char** argv) {
                 wall / lookups * 1e6);
     std::fflush(stdout);
 
-    TerminateProcess(process.hProcess, 0);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    TerminateProcess(target, 0);
+    CloseHandle(target);
     return 0;
 }

@@ -14,8 +14,7 @@
 // printed between "<part>-start" and "<part>-end" lines, so that a caller
 // can read the CPU time of this process and of wineserver across it. At the
 // end "<part>_cycles", "<part>_wall_ms_median" and "<part>_wall_ms_max".
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "win_bench_windows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,17 +28,6 @@
 namespace {
 
 constexpr int kBlocks = 3;
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // One way of looking the captions up, timed over blocks of cycles.
 struct Part {
@@ -88,26 +76,11 @@ int main(int argc, char** argv) {
         else if (arg == "--entries") entries = std::atoi(argv[i + 1]);
     }
     std::vector<std::string> titles;
-    for (int k = 1; k <= count; ++k) titles.push_back("Bench Window " + std::to_string(k));
+    for (int k = 1; k <= count; ++k) titles.push_back(BenchWindowTitle(k));
 
     // The windows belong to another process, as watched windows do.
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string target = self;
-    target = target.substr(0, target.find_last_of("\\/") + 1) + "win_bench_target.exe";
-    std::string commandLine = "\"" + target + "\" --title \"Bench Window \" --count " + std::to_string(count);
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNOACTIVATE;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        std::fprintf(stderr, "win_snapshot_bench: cannot start %s (%lu)\n", target.c_str(), GetLastError());
-        return 1;
-    }
+    const HANDLE target = StartBenchWindows(count, "win_snapshot_bench");
+    if (!target) return 1;
 
     auto findWindowCycle = [&] {
         int found = 0;
@@ -119,7 +92,7 @@ int main(int argc, char** argv) {
     while (findWindowCycle() < count) {
         if (Seconds() > readyBy) {
             std::fprintf(stderr, "win_snapshot_bench: the %d windows did not appear\n", count);
-            TerminateProcess(process.hProcess, 1);
+            TerminateProcess(target, 1);
             return 1;
         }
         Sleep(20);
@@ -146,8 +119,7 @@ int main(int argc, char** argv) {
         for (Part& part : parts) Report(part);
     std::fflush(stdout);
 
-    TerminateProcess(process.hProcess, 0);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    TerminateProcess(target, 0);
+    CloseHandle(target);
     return done ? 0 : 1;
 }
