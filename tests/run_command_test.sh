@@ -12,7 +12,7 @@ out=$(mktemp -d)
 place=build/run-linux
 log=$place/Tolvane.log
 
-# Processes that still use display :N (Xvfb itself holds its socket).
+# Processes that still use display :N, and the run's Xvfb.
 # Only processes started since this test count: older ones with that
 # DISPLAY are someone else's. (The start time, in ticks since boot, is
 # field 22 of stat: the 20th after the name in parentheses.)
@@ -24,7 +24,11 @@ on_display() {
     [ "$(started_at "$pid")" -ge "$since" ] 2>/dev/null || continue
     { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=:$n" && echo "$pid"
   done
-  [ -e "/tmp/.X11-unix/X$n" ] && echo "socket"
+  # The run's own Xvfb, known by its log (another test may take the
+  # display number as soon as it is free, so its socket proves nothing).
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    [ "$(readlink "/proc/$pid/fd/1" 2>/dev/null)" = "$PWD/$place/Xvfb.log" ] && echo "Xvfb $pid"
+  done
 }
 
 ok=1
