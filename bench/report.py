@@ -41,13 +41,11 @@ def report(r, command):
         row(f"1. loader, per line at {int(lines):,} lines", fmt(get(L, "loader", lines), "{:.0f}", " ns"),
             fmt(get(W, "loader", lines), "{:.0f}", " ns"), "-")
     row("2. cycle, 100 entries on 100 windows", fmt(get(L, "lookup", "cycle_ms"), "{:.3f}", " ms"),
-        fmt(get(W, "lookup", "cycle_ms"), "{:.1f}", " ms"), fmt(get(S, "xdotool", "cycle_ms"), "{:.0f}", " ms"),
+        fmt(get(W, "host_cycle", "host", "wall_ms"), "{:.2f}", " ms"), fmt(get(S, "xdotool", "cycle_ms"), "{:.0f}", " ms"),
         "X11 < 20 ms")
     cpu_ms = (lambda part: fmt(total(get(W, "host_cycle", part) or {}, "process_cpu_ms", "wineserver_cpu_ms"),
                                "{:.1f}", " ms CPU"))
-    row("   Wine: the host's cycle (one snapshot), wall; CPU + wineserver", "-",
-        fmt(get(W, "host_cycle", "host", "wall_ms"), "{:.2f}", " ms") + "; " + cpu_ms("host"), "-",
-        "<= 20 ms CPU")
+    row("   Wine: the host's cycle (one snapshot), CPU + wineserver", "-", cpu_ms("host"), "-", "<= 20 ms CPU")
     row("   Wine: 100 FindWindowA calls, same run", "-",
         fmt(get(W, "host_cycle", "findwindow", "wall_ms"), "{:.1f}", " ms") + "; " + cpu_ms("findwindow") +
         " (" + fmt(get(W, "host_cycle", "wall_ratio"), "{:.0f}", "x the wall") + ")", "-", ">= 20x")
