@@ -12,22 +12,16 @@ out=$(mktemp -d)
 place=build/run-linux
 log=$place/Tolvane.log
 
-# Processes that still use display :N, and the run's Xvfb.
-# Only processes started since this test count: older ones with that
-# DISPLAY are someone else's. (The start time, in ticks since boot, is
-# field 22 of stat: the 20th after the name in parentheses.)
-started_at() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{print $20}'; }
-since=$(started_at $$)
-on_display() {
-  local n=$1 pid
+# Every process that a run starts (Tolvane, the programs it starts, the
+# virtual display) inherits this mark from it; a process that still has it
+# once the run has ended was left behind. Other jobs on the machine may
+# reuse the display number at once, so the display proves nothing.
+mark="TOLVANE_RUN_COMMAND_TEST=$$.$RANDOM"
+left_behind() {
+  local pid
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [ "$(started_at "$pid")" -ge "$since" ] 2>/dev/null || continue
-    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "DISPLAY=:$n" && echo "$pid"
-  done
-  # The run's own Xvfb, known by its log (another test may take the
-  # display number as soon as it is free, so its socket proves nothing).
-  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-    [ "$(readlink "/proc/$pid/fd/1" 2>/dev/null)" = "$PWD/$place/Xvfb.log" ] && echo "Xvfb $pid"
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "$mark" &&
+      echo "$pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))"
   done
 }
 
@@ -41,7 +35,7 @@ run_once() {
   local name=$1 terminal=$out/$1
   rm -f "$log"
   set -m  # the run command gets a process group of its own, as in a terminal
-  env -u DISPLAY ./run >"$terminal" 2>&1 &
+  env -u DISPLAY "$mark" ./run >"$terminal" 2>&1 &
   local group=$!
   set +m
 
@@ -63,13 +57,10 @@ run_once() {
 
   tail -1 "$log" | grep -q -- "-> Stopped" || fail "$name: the log does not end with Stopped"
   grep -q -- "-> Stopped" "$terminal" || fail "$name: the terminal did not show Stopped"
-  local display left
-  display=$(sed -nE 's/.*virtual display :([0-9]+).*/\1/p' "$terminal")
-  if [ -n "$display" ]; then
-    for _ in $(seq 50); do [ -z "$(on_display "$display")" ] && break; sleep 0.1; done
-    left=$(on_display "$display")
-    [ -z "$left" ] || fail "$name: left running on :$display: $left"
-  fi
+  local left
+  for _ in $(seq 50); do [ -z "$(left_behind)" ] && break; sleep 0.1; done
+  left=$(left_behind)
+  [ -z "$left" ] || fail "$name: left running: $left"
   pgrep -f "^$PWD/$place/tolvane" >/dev/null && fail "$name: Tolvane was left running"
   [ $ok = 1 ] || sed 's/^/  | /' "$terminal"
 }
