@@ -5,7 +5,7 @@
 BUILD=$(cd "$1" && pwd)
 EXE=tolvane
 APP_SOURCE=$BUILD/tolvane_quick
-E2E_SLACK=5  # seconds to spare in a wait for ticks
+E2E_SLACK=15  # seconds to spare in a wait for ticks (a poll ends as soon as it holds)
 TARGET_NAME=x11_target  # the watched program, in $BUILD
 BUILD_ARG=$1  # the name in scripts written for tests/faults
 

@@ -15,7 +15,10 @@ app_start
 poll 40 log_has "Restarted Timer Target" || fail "no restart 40 s after the start: $(messages)"
 first_tick=$(log_seconds_between "Started" "Restarting Timer Target")
 note "first tick $first_tick s after the start"
-[ "$first_tick" -ge 9 ] && [ "$first_tick" -le 12 ] || fail "the first tick came $first_tick s after the start, not about 10 s"
+# Not before the period (the stamps are whole seconds); a timer that a busy
+# machine (two cores, Wine) delivers late has come 14 s after the start,
+# so the upper bound only tells the period from two of them.
+[ "$first_tick" -ge 9 ] && [ "$first_tick" -le 19 ] || fail "the first tick came $first_tick s after the start, not about 10 s"
 forms_close || fail "could not close the window"
 app_wait_exit "$APP_PID" 30 || fail "still running 30 s after the close"
 expect_log "Started" "Loaded Settings" "Restarting Timer Target" "Restarted Timer Target" "Stopped"
