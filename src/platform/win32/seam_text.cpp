@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include "runtime/utf8.h"
+
 namespace {
 
 // The encoding of seam text.
@@ -53,37 +55,10 @@ std::string SeamToCodePage(const std::string& text) {
 
 bool IsUtf8BeyondAscii(const std::string& bytes) {
     bool beyondAscii = false;
-    const size_t size = bytes.size();
-    for (size_t i = 0; i < size;) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // overlong
-            if (lead == 0xED) high = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong
-            if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-        } else {
-            return false;
-        }
-        if (size - i < length) return false;
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        if (second < low || second > high) return false;
-        for (size_t k = 2; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if (next < 0x80 || next > 0xBF) return false;
-        }
-        beyondAscii = true;
-        i += length;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c;
+        if (!DecodeUtf8(bytes, i, c)) return false;
+        beyondAscii |= c >= 0x80;
     }
     return beyondAscii;
 }

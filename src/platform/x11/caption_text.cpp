@@ -5,6 +5,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "runtime/utf8.h"
+
 namespace {
 
 // Invalid bytes become code points in the low-surrogate range, which valid
@@ -43,43 +45,12 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Decodes one code point at text[i], advancing i; 0 bytes consumed never.
-char32_t DecodeUtf8(const std::string& text, size_t& i) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    int length;
+// The character at text[i], i moved past it; a byte that does not begin a
+// well-formed character stands for itself.
+char32_t NextCodePoint(const std::string& text, size_t& i) {
     char32_t c;
-    char32_t minimum;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++i;
-        return kInvalidByteBase + lead;
-    }
-    if (i + length > text.size()) {
-        ++i;
-        return kInvalidByteBase + lead;
-    }
-    for (int k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return kInvalidByteBase + lead;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return kInvalidByteBase + lead;
-    }
-    i += length;
-    return c;
+    if (DecodeUtf8(text, i, c)) return c;
+    return kInvalidByteBase + static_cast<unsigned char>(text[i++]);
 }
 
 }  // namespace
@@ -88,7 +59,7 @@ std::u32string FoldCaption(const std::string& utf8) {
     std::u32string folded;
     folded.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        const char32_t c = DecodeUtf8(utf8, i);
+        const char32_t c = NextCodePoint(utf8, i);
         folded += (c >= kInvalidByteBase && c <= kInvalidByteBase + 0xFF) ? c : FoldCodePoint(c);
     }
     return folded;
