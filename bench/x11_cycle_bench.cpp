@@ -47,7 +47,7 @@ std::vector<std::string> Titles() {
 
 bool LookUpAll(X11WindowList& list, const std::vector<std::string>& titles) {
     bool all = true;
-    for (const std::string& title : titles) all = list.Find(title) != 0 && all;
+    for (const std::string& title : titles) all = list.Find(title) == Presence::Present && all;
     return all;
 }
 

@@ -55,7 +55,7 @@ std::vector<std::string> Entries() {
 double Cycle(X11WindowList& list, const std::vector<std::string>& titles, int& found) {
     const double start = NowUs();
     found = 0;
-    for (const std::string& title : titles) found += list.Find(title) != 0;
+    for (const std::string& title : titles) found += list.Find(title) == Presence::Present;
     return NowUs() - start;
 }
 

@@ -1,5 +1,7 @@
 #include "fake_host.h"
 
+#include "text/caption_key.h"
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -68,9 +70,7 @@ void FakeHost::EndProcesses() {
 FakeHost::FakeHost(LoneLineFeed loneLineFeed) : program_(*this, loneLineFeed) { SetClock(14, 3, 27); }
 
 bool FakeHost::CaseLess::operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return CaptionKey(a) < CaptionKey(b);
 }
 
 void FakeHost::Record(std::string entry) {
@@ -162,7 +162,7 @@ void FakeHost::RunEventLoop() {
 
 void FakeHost::StopEventLoop() { Record("StopEventLoop"); }
 
-uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowName) {
+Presence FakeHost::FindWindowA(const char* className, const std::string& windowName) {
     if (className != nullptr) throw HostError(5, "FindWindowA: a class name was passed");
     ++lookups;
     if (recordJournal) Record("FindWindowA " + windowName);
@@ -175,7 +175,8 @@ uint32_t FakeHost::FindWindowA(const char* className, const std::string& windowN
             ++it;
         }
     }
-    return windows.count(windowName) ? 0x10000 + static_cast<uint32_t>(windowName.size()) : 0;
+    if (windows.count(windowName)) return Presence::Present;
+    return undecided.count(windowName) ? Presence::Unknown : Presence::Absent;
 }
 
 std::unique_ptr<StartedProgram> FakeHost::StartProgram(const std::string& commandLine, int showState) {

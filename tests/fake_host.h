@@ -19,11 +19,15 @@ public:
     explicit FakeHost(LoneLineFeed loneLineFeed = LoneLineFeed::StaysInLine);
 
     // --- Scripting the desktop ---
-    // Captions of top-level windows; looked up whole, case ignored.
+    // Captions of top-level windows; looked up whole, case ignored by the
+    // program's one case rule (text/caption_key.h).
     struct CaseLess {
         bool operator()(const std::string& a, const std::string& b) const;
     };
     std::multiset<std::string, CaseLess> windows;
+    // Captions that the desktop cannot tell about (a source of windows that
+    // is not current): looked up as Unknown while no window has them.
+    std::set<std::string, CaseLess> undecided;
     struct Launch {
         std::string caption;   // the window the program opens ...
         int afterLookups = 0;  // ... once this many more lookups have been made
@@ -109,7 +113,7 @@ public:
     void RunEventLoop() override;
     void StopEventLoop() override;
     void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
-    uint32_t FindWindowA(const char* className, const std::string& windowName) override;
+    Presence FindWindowA(const char* className, const std::string& windowName) override;
     std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;

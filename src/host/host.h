@@ -21,6 +21,7 @@
 #include "host/file_opener.h"
 #include "host/host_error.h"
 #include "host/started_program.h"
+#include "host/window_presence.h"
 
 class Runtime;
 
@@ -60,19 +61,20 @@ public:
     virtual void StopEventLoop() = 0;
 
     // --- The desktop ---------------------------------------------------
-    // Handle of a top-level window whose whole caption equals `windowName`,
-    // case ignored; 0 when there is none. `className` is always null here.
-    // A host may answer from a view of the desktop that it keeps, rather
-    // than ask its system each time:
-    // - a window found, from a view taken no earlier than the last
-    //   PumpEvents or WaitForEvents (so a cycle may cost one look);
-    // - 0, only from a view that the system's change events have kept
-    //   current since it was taken (the X11 host's), else after looking
-    //   again for this call: the cycle starts a program on a 0, and a
-    //   false restart must never happen. The polls of a wait (a lookup
-    //   right after WaitForEvents) start nothing, so they may repeat the
-    //   last real miss of the same title while no window event came since.
-    virtual uint32_t FindWindowA(const char* className, const std::string& windowName) = 0;
+    // Whether a top-level window's whole caption equals `windowName`, case
+    // ignored (text/caption_key.h). `className` is always null here. The
+    // sources of windows answer as window_presence.h says and are combined
+    // by CombinePresence; the cycle starts a program only on Absent. A
+    // host may answer from views of the desktop that it keeps, rather than
+    // ask its system each time:
+    // - Present, from a view taken no earlier than the last PumpEvents or
+    //   WaitForEvents (so a cycle may cost one look);
+    // - Absent, only from a view that the system's change events have kept
+    //   current since it was taken, else after looking again for this call.
+    //   The polls of a wait (a lookup right after WaitForEvents) start
+    //   nothing, so they may repeat the last real miss of the same title
+    //   while no window event came since.
+    virtual Presence FindWindowA(const char* className, const std::string& windowName) = 0;
     // Starts `commandLine` as a new process and returns at once, without
     // waiting for its window; what it returns tells whether and how that
     // process has ended. `showState` 4 opens it without taking the focus.

@@ -37,9 +37,9 @@ void Restart_Entry(Host& host, int32_t Index, const WatchEntry& Entry, const int
     }
 
     while (!Stopping) {
-        const uint32_t Handle = host.FindWindowA(nullptr, Title);
+        const Presence Window = host.FindWindowA(nullptr, Title);
         host.PumpEvents();
-        if (Handle != 0 || Stopping) break;
+        if (Window == Presence::Present || Stopping) break;
         // Still no window. A program that has ended gets one grace period
         // for a process it handed over to; one still running, no limit.
         const ProcessEnd End = Started->End();
@@ -62,7 +62,9 @@ void OnTick(Host& host, const WatchList& Entries, const int16_t& Stopping) {
     const int32_t Bound = Entries.UpperBound();
     for (int32_t Index = 1; Index <= Bound; ++Index) {
         const WatchEntry& Entry = Entries(Index);
-        if (Entry.InUse && host.FindWindowA(nullptr, Entry.Title) == 0)
+        // Only a caption that every source says is absent: a source that
+        // cannot tell starts nothing.
+        if (Entry.InUse && host.FindWindowA(nullptr, Entry.Title) == Presence::Absent)
             Restart_Entry(host, Index, Entry, Stopping);
         if (Stopping) return;
     }

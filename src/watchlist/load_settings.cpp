@@ -4,22 +4,17 @@
 
 #include "log/log.h"
 #include "runtime/runtime.h"
+#include "text/caption_key.h"
 
 namespace {
 
 const char kTitleKey[] = "TITLE=";
 const char kProgramKey[] = "PROGRAM=";
 
-// The first n characters, upper-cased, equal the key (ASCII letters only;
-// the keys hold no others).
+// The line starts with the key, case ignored (by the caption rule, so no
+// letter beyond ASCII stands in for one of the key's).
 bool StartsWithKey(const std::string& line, const std::string& key) {
-    if (line.size() < key.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i) {
-        char c = line[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != key[i]) return false;
-    }
-    return true;
+    return CaptionKey(line.substr(0, key.size())) == key;
 }
 
 bool IsBlank(const std::string& line) {

@@ -1,6 +1,6 @@
 #include "platform/wayland/toplevel_view.h"
 
-#include "platform/x11/caption_text.h"
+#include "text/caption_key.h"
 
 uint32_t ToplevelView::Add() {
     const uint32_t key = nextKey_++;
@@ -30,7 +30,7 @@ void ToplevelView::SetTitle(uint32_t key, const std::string& title) {
     if (window == windows_.end()) return;
     if (window->second.hasTitle && window->second.title == title) return;
     window->second.title = title;
-    window->second.folded = FoldCaption(title);
+    window->second.key = CaptionKey(title);
     window->second.hasTitle = true;
 }
 
@@ -39,9 +39,9 @@ void ToplevelView::Remove(uint32_t key) { windows_.erase(key); }
 void ToplevelView::Clear() { windows_.clear(); }
 
 uint32_t ToplevelView::Find(const std::string& title) const {
-    const std::u32string wanted = FoldCaption(title);
+    const std::string wanted = CaptionKey(title);
     for (const auto& [key, window] : windows_)
-        if (window.hasTitle && window.folded == wanted) return key;
+        if (window.hasTitle && window.key == wanted) return key;
     return 0;
 }
 

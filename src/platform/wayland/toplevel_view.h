@@ -25,7 +25,7 @@ public:
     void Clear();
 
     // The key of a window whose whole title equals `title`, letter case
-    // ignored as in the X11 lookup; 0 when there is none.
+    // ignored (text/caption_key.h); 0 when there is none.
     uint32_t Find(const std::string& title) const;
     // The titles of the windows that have one, in no particular order.
     std::vector<std::string> Titles() const;
@@ -34,7 +34,7 @@ public:
 private:
     struct Window {
         std::string title;          // as applied
-        std::u32string folded;      // FoldCaption(title)
+        std::string key;            // CaptionKey(title)
         std::string pendingTitle;
         bool titlePending = false;
         bool hasTitle = false;

@@ -84,9 +84,10 @@ void WaylandWindowList::OnGlobal(void* data, wl_registry*, uint32_t name, const 
 
 void WaylandWindowList::OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 
-uint32_t WaylandWindowList::Find(const std::string& title) {
+Presence WaylandWindowList::Find(const std::string& title) {
     ProcessEvents();
-    return lost_ ? 0 : view_.Find(title);
+    if (lost_) return Presence::Unknown;
+    return view_.Find(title) != 0 ? Presence::Present : Presence::Absent;
 }
 
 std::vector<std::string> WaylandWindowList::Titles() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/window_presence.h"
 #include "platform/wayland/toplevel_view.h"
 #include "platform/wayland/wayland_desktop.h"
 
@@ -42,9 +43,9 @@ public:
     WaylandWindowList(const WaylandWindowList&) = delete;
     WaylandWindowList& operator=(const WaylandWindowList&) = delete;
 
-    // A nonzero key of a window whose whole title equals `title`, letter
-    // case ignored; 0 when there is none or the connection is lost.
-    uint32_t Find(const std::string& title);
+    // Whether a window's whole title equals `title`, letter case ignored;
+    // Unknown once the connection is lost.
+    Presence Find(const std::string& title);
 
     // Reads and dispatches the events that have arrived, without blocking.
     void ProcessEvents();

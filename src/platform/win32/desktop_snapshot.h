@@ -17,14 +17,6 @@
 #include <string>
 #include <unordered_map>
 
-// `caption` with case folded: two captions that Windows takes for equal,
-// case ignored, have one key. Each UTF-16 unit becomes its upper case
-// (invariant, as CompareStringOrdinal ignores case) where that keeps its
-// lower case too, else stays itself: a key never joins two units that one
-// way of ignoring case tells apart, and a title the keys miss is looked up
-// for real anyway.
-std::wstring CaptionKey(const std::wstring& caption);
-
 class DesktopSnapshot {
 public:
     // Looks at the desktop again, replacing what was seen before.
@@ -38,7 +30,9 @@ private:
     static BOOL CALLBACK OnWindow(HWND window, LPARAM snapshot);
     void Add(HWND window);
 
-    std::unordered_map<std::wstring, HWND> byCaption_;  // by CaptionKey; the first in z-order
+    // By CaptionKey (text/caption_key.h); the first in z-order. A title
+    // the keys miss is looked up for real anyway.
+    std::unordered_map<std::string, HWND> byCaption_;
     std::wstring caption_;  // reused between windows
     std::size_t windowCount_ = 0;
 };

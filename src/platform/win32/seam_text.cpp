@@ -5,7 +5,6 @@
 #endif
 #include <windows.h>
 
-#include "runtime/utf8.h"
 
 namespace {
 
@@ -51,14 +50,4 @@ std::string CodePageToSeam(const std::string& bytes) {
 std::string SeamToCodePage(const std::string& text) {
     if (IsAscii(text)) return text;
     return FromWide(CP_ACP, SeamToWide(text));
-}
-
-bool IsUtf8BeyondAscii(const std::string& bytes) {
-    bool beyondAscii = false;
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t c;
-        if (!DecodeUtf8(bytes, i, c)) return false;
-        beyondAscii |= c >= 0x80;
-    }
-    return beyondAscii;
 }

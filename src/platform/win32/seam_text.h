@@ -15,7 +15,3 @@ std::string CodePageToSeam(const std::string& bytes);
 // Seam text to bytes in the system code page; a character the code page
 // lacks becomes its nearest look-alike or "?".
 std::string SeamToCodePage(const std::string& text);
-
-// Whether `bytes` is well-formed UTF-8 (no overlong form, no surrogate,
-// nothing beyond U+10FFFF) and holds at least one character beyond ASCII.
-bool IsUtf8BeyondAscii(const std::string& bytes);

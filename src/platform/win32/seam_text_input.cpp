@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/win32/seam_text.h"
+#include "text/utf8.h"
 
 std::string FileBytesToSeam(const std::string& bytes) {
     // A file in a single-byte code page with letters beyond ASCII is almost

@@ -38,7 +38,7 @@ public:
 
     // --- The desktop (window_lookup.cpp, process_start.cpp) ---
     // Answered by lookup_ (title_lookup.h).
-    uint32_t FindWindowA(const char* className, const std::string& windowName) override;
+    Presence FindWindowA(const char* className, const std::string& windowName) override;
     std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 

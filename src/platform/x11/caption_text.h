@@ -1,13 +1,7 @@
 #pragma once
-// Window captions as X11 stores them, and the case-blind comparison that
-// the lookup needs. Independent of the user's locale: a caption is decoded
-// and case-folded the same way whatever LANG says.
+// Window captions as X11 stores them, decoded to UTF-8 the same way
+// whatever the user's locale.
 #include <string>
-
-// The key under which two captions compare equal when they differ only in
-// the case of their letters (non-ASCII letters too). Bytes that are not
-// valid UTF-8 stay distinct from every letter and from one another.
-std::u32string FoldCaption(const std::string& utf8);
 
 // WM_NAME of type STRING is Latin-1.
 std::string Latin1ToUtf8(const std::string& latin1);

@@ -188,11 +188,11 @@ void X11Host::WaitForEvents(int milliseconds) {
 
 // --- The desktop ---------------------------------------------------------
 
-uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
-    const uint32_t window = windows_->Find(windowName);
+Presence X11Host::FindWindowA(const char*, const std::string& windowName) {
+    const Presence onX11 = windows_->Find(windowName);
     CheckConnection();
-    if (window == 0 && wayland_) return wayland_->Find(windowName);
-    return window;
+    if (!wayland_) return onX11;
+    return CombinePresence({onX11, wayland_->Find(windowName)});
 }
 
 std::unique_ptr<StartedProgram> X11Host::StartProgram(const std::string& commandLine, int) {

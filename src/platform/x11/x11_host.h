@@ -33,7 +33,7 @@ public:
     void RunEventLoop() override;
     void StopEventLoop() override;
     void ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
-    uint32_t FindWindowA(const char* className, const std::string& windowName) override;
+    Presence FindWindowA(const char* className, const std::string& windowName) override;
     std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;

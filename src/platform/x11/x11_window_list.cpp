@@ -11,6 +11,7 @@
 
 #include "host/host_error.h"
 #include "platform/x11/caption_text.h"
+#include "text/caption_key.h"
 
 namespace {
 
@@ -100,12 +101,13 @@ void X11WindowList::Select(xcb_window_t window, uint32_t mask) {
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
 }
 
-uint32_t X11WindowList::Find(const std::string& title) {
+Presence X11WindowList::Find(const std::string& title) {
     Refresh();
-    const std::u32string wanted = FoldCaption(title);
-    for (const auto& entry : folded_)
-        if (entry.second == wanted) return entry.first;
-    return 0;
+    if (ConnectionLost()) return Presence::Unknown;
+    const std::string wanted = CaptionKey(title);
+    for (const auto& entry : keys_)
+        if (entry.second == wanted) return Presence::Present;
+    return Presence::Absent;
 }
 
 std::vector<std::pair<uint32_t, std::string>> X11WindowList::TopLevels() {
@@ -164,7 +166,7 @@ void X11WindowList::Refresh() {
     if (ConnectionLost()) {
         topLevels_.clear();
         captions_.clear();
-        folded_.clear();
+        keys_.clear();
         return;
     }
     if (!topLevelsStale_ && !captionsStale_) return;  // a quiet desktop: the view stands
@@ -176,10 +178,10 @@ void X11WindowList::Refresh() {
         if (!captions_.count(window)) unknown.push_back(window);
     if (!unknown.empty()) FetchCaptions(unknown);
 
-    folded_.clear();
+    keys_.clear();
     for (xcb_window_t window : topLevels_) {
         auto caption = captions_.find(window);
-        if (caption != captions_.end()) folded_.emplace_back(window, caption->second.folded);
+        if (caption != captions_.end()) keys_.emplace_back(window, caption->second.key);
     }
 }
 
@@ -326,7 +328,7 @@ void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
             else text = TextPropertyToUtf8(display_, name->type, Bytes(name.get()));
         }
         Caption& caption = captions_[windows[i]];
-        caption.folded = FoldCaption(text);
+        caption.key = CaptionKey(text);
         caption.text = std::move(text);
     }
     if (!gone.empty()) {

@@ -33,6 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/window_presence.h"
+
 typedef struct _XDisplay Display;
 
 class X11WindowList {
@@ -44,9 +46,9 @@ public:
     X11WindowList(const X11WindowList&) = delete;
     X11WindowList& operator=(const X11WindowList&) = delete;
 
-    // A top-level window whose whole caption equals `title`, case ignored;
-    // 0 when there is none, or when the connection is lost.
-    uint32_t Find(const std::string& title);
+    // Whether a top-level window's whole caption equals `title`, case
+    // ignored (text/caption_key.h); Unknown once the connection is lost.
+    Presence Find(const std::string& title);
 
     // Reads the events that have arrived, without blocking.
     void ProcessEvents();
@@ -64,7 +66,7 @@ public:
 private:
     struct Caption {
         std::string text;       // UTF-8
-        std::u32string folded;  // FoldCaption(text)
+        std::string key;        // CaptionKey(text)
     };
 
     void Refresh();
@@ -89,6 +91,6 @@ private:
     std::vector<xcb_window_t> topLevels_;
     bool captionsStale_ = false;   // a caption of the view is to fetch again
     std::unordered_map<xcb_window_t, Caption> captions_;  // of top-levels; missing = to fetch
-    // What a lookup scans: the top-levels in order, with their folded captions.
-    std::vector<std::pair<xcb_window_t, std::u32string>> folded_;
+    // What a lookup scans: the top-levels in order, with their caption keys.
+    std::vector<std::pair<xcb_window_t, std::string>> keys_;
 };

@@ -138,7 +138,7 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     EXPECT_TRUE(window.shown());
     EXPECT_STREQ(window.label(), "Tolvane");
     EXPECT_EQ(Fl::focus(), &host_->Form().List1());
-    EXPECT_NE(host_->FindWindowA(nullptr, "TOLVANE"), 0u);  // its own window counts too
+    EXPECT_EQ(host_->FindWindowA(nullptr, "TOLVANE"), Presence::Present);  // its own window counts too
 
     // 96 dpi on the test's display (Xft.dpi).
     Fl_Hold_Browser& list = host_->Form().List1();

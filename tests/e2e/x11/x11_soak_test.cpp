@@ -71,7 +71,7 @@ TEST(X11HostSoak, LookupsAndStartsStayFlat) {
     const long resident = ResidentKilobytes();
 
     for (int i = 0; i < 10000; ++i) {
-        EXPECT_EQ(host.FindWindowA(nullptr, "Window " + std::to_string(i % 100)), 0u);
+        EXPECT_EQ(host.FindWindowA(nullptr, "Window " + std::to_string(i % 100)), Presence::Absent);
         if (i % 20 == 0) {
             host.StartProgram(target, 4);
             host.PumpEvents();

@@ -81,28 +81,35 @@ protected:
         return text;
     }
 
+    bool Seen(const std::string& title) { return list_.Find(title) == Presence::Present; }
+    // The window of the view whose caption is `title` exactly; 0 if none.
+    uint32_t WindowCaptioned(const std::string& title) {
+        for (const auto& w : list_.TopLevels())
+            if (w.second == title) return w.first;
+        return 0;
+    }
+
     X11WindowList list_{nullptr};
     std::vector<pid_t> targets_;
 };
 
 TEST_F(WindowListTest, FindsTheWholeCaptionWithoutRegardToCase) {
     Target({"--title", "Caf\xC3\xA9 Cr\xC3\xA8me Window"});
-    ASSERT_TRUE(Eventually([&] { return list_.Find("Caf\xC3\xA9 Cr\xC3\xA8me Window") != 0; })) << Dump();
-    const uint32_t window = list_.Find("Caf\xC3\xA9 Cr\xC3\xA8me Window");
-    EXPECT_EQ(list_.Find("CAF\xC3\x89 CR\xC3\x88ME WINDOW"), window);
-    EXPECT_EQ(list_.Find("caf\xC3\xA9 cr\xC3\xA8me window"), window);
-    EXPECT_EQ(list_.Find("Caf\xC3\xA9 Cr\xC3\xA8me"), 0u);          // part of it
-    EXPECT_EQ(list_.Find("Caf\xC3\xA9 Cr\xC3\xA8me Window "), 0u);  // more than it
-    EXPECT_EQ(list_.Find("Cafe Creme Window"), 0u);                   // accents are not case
+    ASSERT_TRUE(Eventually([&] { return Seen("Caf\xC3\xA9 Cr\xC3\xA8me Window"); })) << Dump();
+    EXPECT_TRUE(Seen("CAF\xC3\x89 CR\xC3\x88ME WINDOW"));
+    EXPECT_TRUE(Seen("caf\xC3\xA9 cr\xC3\xA8me window"));
+    EXPECT_FALSE(Seen("Caf\xC3\xA9 Cr\xC3\xA8me"));          // part of it
+    EXPECT_FALSE(Seen("Caf\xC3\xA9 Cr\xC3\xA8me Window "));  // more than it
+    EXPECT_FALSE(Seen("Cafe Creme Window"));                   // accents are not case
 }
 
 TEST_F(WindowListTest, AnswersWithTheClientWindowNotAFrameOrAChild) {
     Target({"--title", "Parent Of Child", "--child", "Inner Child Caption"});
-    ASSERT_TRUE(Eventually([&] { return list_.Find("Parent Of Child") != 0; })) << Dump();
-    EXPECT_EQ(list_.Find("Inner Child Caption"), 0u);
+    ASSERT_TRUE(Eventually([&] { return Seen("Parent Of Child"); })) << Dump();
+    EXPECT_FALSE(Seen("Inner Child Caption"));
 
     // The window that carries the caption, whoever's frame holds it.
-    const uint32_t window = list_.Find("Parent Of Child");
+    const uint32_t window = WindowCaptioned("Parent Of Child");
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_NET_WM_NAME"), nullptr);
@@ -117,20 +124,20 @@ TEST_F(WindowListTest, AnswersWithTheClientWindowNotAFrameOrAChild) {
 }
 
 TEST_F(WindowListTest, SeesAWindowAppearBeRenamedAndGo) {
-    EXPECT_EQ(list_.Find("Late Comer"), 0u);
+    EXPECT_FALSE(Seen("Late Comer"));
     const pid_t pid = Target({"--title", "Late Comer", "--delay", "300", "--rename-after", "1500", "Renamed Comer"});
-    ASSERT_TRUE(Eventually([&] { return list_.Find("Late Comer") != 0; })) << Dump();
-    const uint32_t window = list_.Find("Late Comer");
-    ASSERT_TRUE(Eventually([&] { return list_.Find("Renamed Comer") != 0; })) << Dump();
-    EXPECT_EQ(list_.Find("Renamed Comer"), window);
-    EXPECT_EQ(list_.Find("Late Comer"), 0u);
+    ASSERT_TRUE(Eventually([&] { return Seen("Late Comer"); })) << Dump();
+    const uint32_t window = WindowCaptioned("Late Comer");
+    ASSERT_TRUE(Eventually([&] { return Seen("Renamed Comer"); })) << Dump();
+    EXPECT_EQ(WindowCaptioned("Renamed Comer"), window);
+    EXPECT_FALSE(Seen("Late Comer"));
     EndTarget(pid);
-    EXPECT_TRUE(Eventually([&] { return list_.Find("Renamed Comer") == 0; })) << Dump();
+    EXPECT_TRUE(Eventually([&] { return !Seen("Renamed Comer"); })) << Dump();
 }
 
 TEST_F(WindowListTest, ReadsLatin1WmNameWhenThereIsNoNetWmName) {
     Target({"--title", "\xC3\x84rger Fenster", "--wm-name-only"});
-    ASSERT_TRUE(Eventually([&] { return list_.Find("\xC3\xA4rger fenster") != 0; })) << Dump();
+    ASSERT_TRUE(Eventually([&] { return Seen("\xC3\xA4rger fenster"); })) << Dump();
 }
 
 TEST_F(WindowListTest, FindsHiddenAndUnmanagedWindowsUnderEveryManager) {
@@ -151,9 +158,9 @@ TEST_F(WindowListTest, FindsHiddenAndUnmanagedWindowsUnderEveryManager) {
     }
     usleep(1500000);  // the withdrawal is done and the manager has seen it
     for (const auto& c : cases) {
-        ASSERT_TRUE(Eventually([&] { return list_.Find(c.title) != 0; })) << c.title << "\n" << Dump();
+        ASSERT_TRUE(Eventually([&] { return Seen(c.title); })) << c.title << "\n" << Dump();
         // And it stays found: no later event of the manager drops it.
-        for (int k = 0; k < 10; ++k, usleep(50000)) EXPECT_NE(list_.Find(c.title), 0u) << c.title;
+        for (int k = 0; k < 10; ++k, usleep(50000)) EXPECT_TRUE(Seen(c.title)) << c.title;
     }
 }
 
@@ -162,12 +169,12 @@ TEST_F(WindowListTest, AWindowStaysFoundWhileTheManagerRestarts) {
     // its list empty in between.
     if (Env("TOLVANE_TEST_WM") != "openbox") GTEST_SKIP() << "openbox restarts in place";
     Target({"--title", "Through The Restart"});
-    ASSERT_TRUE(Eventually([&] { return list_.Find("Through The Restart") != 0; })) << Dump();
+    ASSERT_TRUE(Eventually([&] { return Seen("Through The Restart"); })) << Dump();
     usleep(500000);  // managed by now
     ASSERT_EQ(std::system("openbox --restart"), 0);
     int missing = 0;
     for (const long end = NowMs() + 3000; NowMs() < end; usleep(2000))
-        missing += list_.Find("Through The Restart") == 0;
+        missing += !Seen("Through The Restart");
     EXPECT_EQ(missing, 0) << Dump();
 }
 
@@ -219,7 +226,7 @@ TEST_F(WindowListTest, DecodesCompoundTextCaptionsWhateverTheUserLocale) {
         ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
         for (const auto& c : cases) {
             CompoundTextWindow window(c.compoundText);
-            ASSERT_TRUE(Eventually([&] { return list_.Find(c.utf8) != 0; })) << locale << " " << c.utf8 << "\n" << Dump();
+            ASSERT_TRUE(Eventually([&] { return Seen(c.utf8); })) << locale << " " << c.utf8 << "\n" << Dump();
         }
         // The conversion leaves the program's own locale as it was.
         EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), locale);
@@ -232,7 +239,7 @@ TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
     for (int i = 0; i < 20; ++i) Target({"--title", "Crowd " + std::to_string(i)});
     ASSERT_TRUE(Eventually([&] {
         for (int i = 0; i < 20; ++i)
-            if (list_.Find("crowd " + std::to_string(i)) == 0) return false;
+            if (!Seen("crowd " + std::to_string(i))) return false;
         return true;
     })) << Dump();
     // Nothing changes now: a lookup answers from the view and sends the
@@ -247,8 +254,8 @@ TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
     list_.Find("crowd 0");
     xcb_connection_t* c = list_.Connection();
     const unsigned before = xcb_no_operation(c).sequence;
-    for (int k = 0; k < 100; ++k) EXPECT_EQ(list_.Find("nobody at all"), 0u);
-    EXPECT_NE(list_.Find("CROWD 7"), 0u);
+    for (int k = 0; k < 100; ++k) EXPECT_FALSE(Seen("nobody at all"));
+    EXPECT_TRUE(Seen("CROWD 7"));
     EXPECT_EQ(xcb_no_operation(c).sequence - before, 1u);
 }
 

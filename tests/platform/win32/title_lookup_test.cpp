@@ -8,6 +8,7 @@
 #include "platform/win32/desktop_snapshot.h"
 #include "platform/win32/seam_text.h"
 #include "platform/win32/title_lookup.h"
+#include "text/caption_key.h"
 
 namespace {
 
@@ -138,19 +139,21 @@ TEST_F(TitleLookupTest, SnapshotAnswersAsFindWindowDoes) {
     }
 }
 
-// The key of a unit compares equal to the unit, case ignored, for every
-// UTF-16 unit: keys never join two captions that Windows tells apart.
-TEST(CaptionKey, KeepsEveryUnitEqualIgnoringCase) {
+// The key of a character compares equal to it, case ignored, for every
+// character of the basic plane: keys never join two captions that Windows
+// tells apart.
+TEST(CaptionKey, KeepsEveryCharacterEqualIgnoringCaseAsWindowsDoes) {
     int folded = 0;
-    for (unsigned unit = 0; unit < 0x10000; ++unit) {
+    for (unsigned unit = 1; unit < 0x10000; ++unit) {
+        if (unit >= 0xD800 && unit <= 0xDFFF) continue;  // halves of a character
         const std::wstring text(1, static_cast<wchar_t>(unit));
-        const std::wstring key = CaptionKey(text);
+        const std::wstring key = SeamToWide(CaptionKey(WideToSeam(text)));
         ASSERT_EQ(key.size(), 1u);
         if (key != text) ++folded;
-        ASSERT_EQ(CompareStringOrdinal(text.data(), 1, key.data(), 1, TRUE), CSTR_EQUAL) << "unit " << unit;
+        EXPECT_EQ(CompareStringOrdinal(text.data(), 1, key.data(), 1, TRUE), CSTR_EQUAL) << "unit " << unit;
     }
     EXPECT_GT(folded, 500);  // the lower-case letters of many scripts
-    EXPECT_EQ(CaptionKey(L"café ärger жук"), Upper(L"café ärger жук"));
+    EXPECT_EQ(SeamToWide(CaptionKey(WideToSeam(L"café ärger жук"))), Upper(L"café ärger жук"));
 }
 
 // A title missing from the snapshot is looked up for real: a window made

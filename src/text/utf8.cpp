@@ -1,4 +1,4 @@
-#include "runtime/utf8.h"
+#include "text/utf8.h"
 
 bool DecodeUtf8(const std::string& text, size_t& i, char32_t& c) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -27,4 +27,32 @@ bool DecodeUtf8(const std::string& text, size_t& i, char32_t& c) {
     c = value;
     i += length;
     return true;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsUtf8BeyondAscii(const std::string& bytes) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c;
+        if (!DecodeUtf8(bytes, i, c)) return false;
+        beyondAscii |= c >= 0x80;
+    }
+    return beyondAscii;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Strict UTF-8: the one decoder and encoder of the program, for captions,
+// settings files and the Windows host's conversions.
+#include <cstddef>
+#include <string>
+
+// Decodes the character at text[i] when the bytes there are well-formed
+// UTF-8 (no overlong form, no surrogate, nothing beyond U+10FFFF): stores
+// it in `c` and moves i past it. Otherwise returns false, i unchanged.
+bool DecodeUtf8(const std::string& text, size_t& i, char32_t& c);
+
+// Appends the UTF-8 form of `c` (a Unicode scalar value).
+void AppendUtf8(std::string& out, char32_t c);
+
+// Whether `bytes` is well-formed UTF-8 and holds at least one character
+// beyond ASCII: such text was almost surely meant as UTF-8, since text in a
+// single-byte code page with letters beyond ASCII almost never is.
+bool IsUtf8BeyondAscii(const std::string& bytes);
