@@ -22,7 +22,7 @@ void LoadSettings(benchmark::State& state, bool titlesOnly) {
     host.Settings() = file;
     WatchList entries;
     for (auto _ : state) {
-        Load_Settings(host, entries);
+        Load_Settings(host.Program(), entries);
         host.files.erase(host.Path("Tolvane.log"));
     }
     // Seconds per line, printed with its SI prefix (n for nanoseconds).

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         Clock::duration spent{};
         while (loads < 3 || std::chrono::duration<double>(spent).count() < minSeconds) {
             const auto start = Clock::now();
-            Load_Settings(host, entries);
+            Load_Settings(host.Program(), entries);
             spent += Clock::now() - start;
             host.files.erase(host.Path("Tolvane.log"));
             ++loads;

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WatchList entries;
     bool ended = false;
     try {
-        Load_Settings(host, entries);
+        Load_Settings(host.Program(), entries);
     } catch (const ProgramEnded&) {
         ended = true;
     }

@@ -1,19 +1,22 @@
-// Tolvane on Linux: Form1 on the X11 host.
+// Tolvane on Linux: Form1 on the Linux platform (FLTK on X11, with the
+// Wayland lists), run by the program's runtime.
 #include <cstdio>
 #include <memory>
 
 #include "app/form1.h"
-#include "platform/x11/x11_host.h"
+#include "platform/x11/linux_platform.h"
 
 int main() {
     // Without a usable display there is no box to show: say so on stderr.
-    std::unique_ptr<X11Host> host;
+    std::unique_ptr<LinuxPlatform> platform;
     try {
-        host = std::make_unique<X11Host>();
+        platform = std::make_unique<LinuxPlatform>();
     } catch (const HostError& error) {
         std::fprintf(stderr, "Tolvane: %s\n", error.description.c_str());
         return 1;
     }
-    Form1 form(*host);
-    return host->Program().Run(form);
+    // Linux text files end a line at a LF alone too.
+    Runtime program(platform->Roles(), LoneLineFeed::EndsLine);
+    Form1 form(program);
+    return program.Run(form);
 }

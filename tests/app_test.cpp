@@ -9,7 +9,7 @@ namespace {
 
 struct Program : ::testing::Test {
     FakeHost host;
-    Form1 form{host};
+    Form1 form{host.Program()};
 
     // Runs `step`; true when the program ended inside it.
     template <typename Step>
@@ -138,7 +138,7 @@ TEST_F(Program, FailuresAtStartShowOnlyTheirBox) {
     };
     for (const Case& c : cases) {
         FakeHost host;
-        Form1 form(host);
+        Form1 form(host.Program());
         host.Settings() = "";
         c.setUp(host);
         EXPECT_THROW(host.Start(form), ProgramEnded) << c.name;

@@ -67,7 +67,7 @@ void FakeHost::EndProcesses() {
     }
 }
 
-FakeHost::FakeHost(LoneLineFeed loneLineFeed) : program_(*this, loneLineFeed) { SetClock(14, 3, 27); }
+FakeHost::FakeHost(LoneLineFeed loneLineFeed) : program_(platform_, loneLineFeed) { SetClock(14, 3, 27); }
 
 bool FakeHost::CaseLess::operator()(const std::string& a, const std::string& b) const {
     return CaptionKey(a) < CaptionKey(b);
@@ -128,7 +128,7 @@ void FakeHost::RunIdle(long long ms) {
 void FakeHost::DeliverDueTick() {
     if (!tickDue_ || !created) return;
     tickDue_ = false;
-    program_.Tick();
+    events_->Tick();
 }
 
 void FakeHost::Start(FormEvents& form) { program_.Start(form); }
@@ -138,9 +138,10 @@ void FakeHost::Close() {
     program_.Close();
 }
 
-void FakeHost::CreateForm() {
+void FakeHost::CreateForm(WindowEvents& events) {
     Record("CreateForm");
     if (failing.count("CreateForm")) throw HostError(kErrorDisplay, "Cannot create Form1: no desktop");
+    events_ = &events;
     created = true;
     SetTimerInterval(layout::kTimer1Interval);
 }

@@ -13,7 +13,14 @@
 #include "host/host.h"
 #include "runtime/runtime.h"
 
-class FakeHost : public Host {
+// It plays every role of the platform (host/host.h) and runs the program's
+// runtime on them, as each program's main does.
+class FakeHost : public FormWindow,
+                 public ListRows,
+                 public Desktop,
+                 public Processes,
+                 public FileSystem,
+                 public Clock {
 public:
     // Its text files keep a LF alone in the line, as on Windows, unless told.
     explicit FakeHost(LoneLineFeed loneLineFeed = LoneLineFeed::StaysInLine);
@@ -105,9 +112,13 @@ public:
     // The user closes the window.
     void Close();
 
-    // --- Host ---
-    Runtime& Program() override { return program_; }
-    void CreateForm() override;
+    // The runtime over these roles, as a program's main makes it.
+    Runtime& Program() { return program_; }
+    Host& Platform() { return platform_; }
+    size_t longestCaption = 0;  // as the desktop was told
+
+    // --- The roles ---
+    void CreateForm(WindowEvents& events) override;
     void ShowForm() override;
     void HideForm() override;
     void RunEventLoop() override;
@@ -117,6 +128,7 @@ public:
     std::unique_ptr<StartedProgram> StartProgram(const std::string& commandLine, int showState) override;
     void PumpEvents() override;
     void WaitForEvents(int milliseconds) override;
+    void SetLongestCaption(size_t characters) override { longestCaption = characters; }
     void SetTimerInterval(int milliseconds) override;
     [[noreturn]] void EndProgram() override;
     std::string AppDirectory() override { return "C:\\Tolvane"; }
@@ -140,6 +152,8 @@ private:
     };
     std::vector<Pending> pending_;
     bool tickDue_ = false;
+    WindowEvents* events_ = nullptr;
+    Host platform_{*this, *this, *this, *this, *this, *this};
     Runtime program_;
 
     class Process;  // what StartProgram returns

@@ -24,7 +24,7 @@ TEST(Log, LineLayout) {
     for (const Case& c : cases) {
         FakeHost host;
         host.SetClock(c.hour, c.minute, c.second);
-        Log(host, c.message);
+        Log(host.Program(), c.message);
         EXPECT_EQ(host.files[kLog], c.line);
     }
 }
@@ -33,10 +33,10 @@ TEST(Log, AppendsBelowEarlierLinesAndClosesTheFileEveryTime) {
     FakeHost host;
     host.files[kLog] = "09:00.00 -> Stopped\r\n";
     host.SetClock(23, 59, 59);
-    Log(host, "a");
+    Log(host.Program(), "a");
     host.AdvanceClock(1000);
-    Log(host, "b");
-    Log(host, "c");
+    Log(host.Program(), "b");
+    Log(host.Program(), "c");
     EXPECT_EQ(host.files[kLog],
               "09:00.00 -> Stopped\r\n23:59.59 -> a\r\n00:00.00 -> b\r\n00:00.00 -> c\r\n");
     EXPECT_EQ(host.Program().Files().FreeFile(), 1);  // nothing left open
@@ -47,7 +47,7 @@ TEST(Log, TheStampIsTakenWhenLogIsEntered) {
     FakeHost host;
     host.SetClock(10, 0, 59);
     host.onOpenFile = [&](const std::string&) { host.AdvanceClock(5000); };  // a slow open
-    Log(host, "Started");
+    Log(host.Program(), "Started");
     EXPECT_EQ(host.files[kLog], "10:00.59 -> Started\r\n");
 }
 
@@ -68,7 +68,7 @@ TEST(Log, AFailureShowsErrorLogAndEndsTheProgram) {
         FakeHost host;
         host.files[kLog] = "08:00.00 -> Started\r\n";
         c.breakIt(host);
-        EXPECT_THROW(Log(host, "Stopped"), ProgramEnded) << c.name;
+        EXPECT_THROW(Log(host.Program(), "Stopped"), ProgramEnded) << c.name;
         ASSERT_EQ(host.boxes.size(), 1u) << c.name;
         EXPECT_EQ(host.boxes[0].prompt, "Error_Log : " + c.description) << c.name;
         EXPECT_EQ(host.boxes[0].style, 0) << c.name;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/layout.h"
 #include "fake_host.h"
 #include "monitor/on_tick.h"
 #include "watchlist/load_settings.h"
@@ -18,7 +19,7 @@ struct Desk {
 
     void Load(const std::string& settings) {
         host.Settings() = settings;
-        Load_Settings(host, Entries);
+        Load_Settings(host.Program(), Entries);
         host.journal.clear();
         host.files.erase(host.Path("Tolvane.log"));
     }
@@ -29,7 +30,7 @@ struct Desk {
             if (entry.rfind("OpenAppend", 0) != 0) steps.push_back(entry);
         return steps;
     }
-    void Tick() { OnTick(host, Entries, Stopping); }
+    void Tick() { OnTick(host.Program(), Entries, Stopping, layout::kTimer1Interval); }
 };
 
 struct Monitor : ::testing::Test, Desk {};

@@ -42,7 +42,7 @@ TEST(Soak, HundredThousandCyclesOverHundredEntries) {
         host.windows.insert(title);
     }
     host.Settings() = settings;
-    Form1 form(host);
+    Form1 form(host.Program());
     host.Start(form);
 
     std::mt19937 random(20261218);

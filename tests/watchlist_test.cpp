@@ -11,7 +11,7 @@ namespace {
 bool Load(FakeHost& host, WatchList& entries, const std::string& settings) {
     host.Settings() = settings;
     try {
-        Load_Settings(host, entries);
+        Load_Settings(host.Program(), entries);
         return false;
     } catch (const ProgramEnded&) {
         return true;
@@ -174,7 +174,7 @@ TEST(LoadSettings, HostErrorsShowErrorLoadSettings) {
         if (c.setUp) c.setUp(host);
         bool ended = false;
         try {
-            Load_Settings(host, entries);
+            Load_Settings(host.Program(), entries);
         } catch (const ProgramEnded&) {
             ended = true;
         }

@@ -1,5 +1,5 @@
 #pragma once
-// A program that Host::StartProgram started, as far as its own process
+// A program that Processes::StartProgram started, as far as its own process
 // goes. The wait for its window asks it whether that process has ended,
 // since a program that has ended without its window will not open one,
 // unless it handed over to another process first.
@@ -26,6 +26,6 @@ class StartedProgram {
 public:
     virtual ~StartedProgram() = default;
     // Whether the process has ended, and how. Returns at once. While this
-    // object lives, Host::WaitForEvents also returns when the process ends.
+    // object lives, Desktop::WaitForEvents also returns when the process ends.
     virtual ProcessEnd End() = 0;
 };

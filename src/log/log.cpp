@@ -11,19 +11,19 @@ std::string FormatStamp(const LocalTime& time) {
     return stamp;
 }
 
-void Log(Host& host, const std::string& message) {
-    Runtime& program = host.Program();
+void Log(Runtime& program, const std::string& message) {
+    Host& host = program.Platform();
     try {
-        const LocalTime now = host.CurrentTime();
+        const LocalTime now = host.clock.CurrentTime();
         TextFiles& files = program.Files();
         const int file = files.FreeFile();
-        const std::string path = host.AppDirectory() + host.PathSeparator() + "Tolvane.log";
+        const std::string path = host.files.AppDirectory() + host.files.PathSeparator() + "Tolvane.log";
         files.Open(file, path, OpenMode::Append);
         const std::string line = FormatStamp(now) + " -> " + message;
         files.PrintLine(file, line);
         files.Close(file);
     } catch (const HostError& error) {
-        program.ShowMessage("Error_Log : " + error.description, Host::kStyleOk);
-        host.EndProgram();
+        program.ShowMessage("Error_Log : " + error.description, FormWindow::kStyleOk);
+        host.window.EndProgram();
     }
 }

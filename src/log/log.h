@@ -9,9 +9,9 @@
 // error's description, and ends the program; it does not return.
 #include <string>
 
-#include "host/host.h"
+#include "runtime/runtime.h"
 
-void Log(Host& host, const std::string& message);
+void Log(Runtime& program, const std::string& message);
 
 // "hh:mm.ss" of a time of day.
 std::string FormatStamp(const LocalTime& time);

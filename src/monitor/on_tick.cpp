@@ -5,14 +5,14 @@
 namespace {
 
 void Show_Row(Host& host, int32_t Index, const std::string& text) {
-    host.SetRowText(static_cast<int16_t>(Index - 1), text);
-    host.Redraw();
-    host.PumpEvents();
+    host.rows.SetRowText(static_cast<int16_t>(Index - 1), text);
+    host.rows.Redraw();
+    host.window.PumpEvents();
 }
 
-void Restart_Failed(Host& host, int32_t Index, const std::string& Title, const std::string& Why) {
-    Log(host, "Restart failed " + Title + " : " + Why);
-    Show_Row(host, Index, Title);
+void Restart_Failed(Runtime& program, int32_t Index, const std::string& Title, const std::string& Why) {
+    Log(program, "Restart failed " + Title + " : " + Why);
+    Show_Row(program.Platform(), Index, Title);
 }
 
 // "(exit code 2)", "(killed by signal 9)".
@@ -23,49 +23,52 @@ std::string How_It_Ended(const ProcessEnd& End) {
 }
 
 // Starts the program of a slot whose window is missing and waits for it.
-void Restart_Entry(Host& host, int32_t Index, const WatchEntry& Entry, const int16_t& Stopping) {
+void Restart_Entry(Runtime& program, int32_t Index, const WatchEntry& Entry, const int16_t& Stopping,
+                   int EndedGraceMs) {
+    Host& host = program.Platform();
     const std::string& Title = Entry.Title;
-    Log(host, "Restarting " + Title);
+    Log(program, "Restarting " + Title);
     Show_Row(host, Index, "Restarting " + Title);
 
     std::unique_ptr<StartedProgram> Started;
     try {
-        Started = host.StartProgram(Entry.Program, Host::kShowNoActivate);
+        Started = host.processes.StartProgram(Entry.Program, Processes::kShowNoActivate);
     } catch (const HostError& error) {
-        Restart_Failed(host, Index, Title, error.description);
+        Restart_Failed(program, Index, Title, error.description);
         return;
     }
 
     while (!Stopping) {
-        const Presence Window = host.FindWindowA(nullptr, Title);
-        host.PumpEvents();
+        const Presence Window = host.desktop.FindWindowA(nullptr, Title);
+        host.window.PumpEvents();
         if (Window == Presence::Present || Stopping) break;
         // Still no window. A program that has ended gets one grace period
         // for a process it handed over to; one still running, no limit.
         const ProcessEnd End = Started->End();
-        if (End.Ended() && End.millisecondsAgo >= kEndedGraceMs) {
-            Restart_Failed(host, Index, Title,
+        if (End.Ended() && End.millisecondsAgo >= EndedGraceMs) {
+            Restart_Failed(program, Index, Title,
                            Entry.Program + " ended before its window appeared " + How_It_Ended(End));
             return;
         }
-        host.WaitForEvents(kPollIntervalMs);
+        host.desktop.WaitForEvents(kPollIntervalMs);
     }
 
-    Log(host, "Restarted " + Title);
+    Log(program, "Restarted " + Title);
     Show_Row(host, Index, Title);
 }
 
 }  // namespace
 
-void OnTick(Host& host, const WatchList& Entries, const int16_t& Stopping) {
+void OnTick(Runtime& program, const WatchList& Entries, const int16_t& Stopping, int EndedGraceMs) {
+    Desktop& desktop = program.Platform().desktop;
     if (Stopping) return;
     const int32_t Bound = Entries.UpperBound();
     for (int32_t Index = 1; Index <= Bound; ++Index) {
         const WatchEntry& Entry = Entries(Index);
         // Only a caption that every source says is absent: a source that
         // cannot tell starts nothing.
-        if (Entry.InUse && host.FindWindowA(nullptr, Entry.Title) == Presence::Absent)
-            Restart_Entry(host, Index, Entry, Stopping);
+        if (Entry.InUse && desktop.FindWindowA(nullptr, Entry.Title) == Presence::Absent)
+            Restart_Entry(program, Index, Entry, Stopping, EndedGraceMs);
         if (Stopping) return;
     }
 }

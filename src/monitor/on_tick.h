@@ -14,7 +14,7 @@
 // - a program that cannot be started logs "Restart failed <title> : <why>"
 //   and the cycle goes on; the next tick tries again;
 // - a program whose process ends while its window is missing is given one
-//   more Timer1 period (a launcher may hand over to the real program and
+//   more Timer1 period (EndedGraceMs) (a launcher may hand over to the real program and
 //   end); when the window is still missing then, the wait ends with
 //   "Restart failed <title> : <command line> ended before its window
 //   appeared (exit code N)" (or "(killed by signal N)"), and the cycle goes
@@ -24,12 +24,11 @@
 //   can be watched.
 #include <cstdint>
 
-#include "app/layout.h"
-#include "host/host.h"
+#include "runtime/runtime.h"
 #include "watchlist/watch_list.h"
 
 constexpr int kPollIntervalMs = 25;
-// How long the window of a program whose process has ended is waited for.
-const int kEndedGraceMs = layout::kTimer1Interval;
 
-void OnTick(Host& host, const WatchList& Entries, const int16_t& Stopping);
+// `EndedGraceMs`: how long the window of a program whose process has ended
+// is still waited for (Form1 passes Timer1's period).
+void OnTick(Runtime& program, const WatchList& Entries, const int16_t& Stopping, int EndedGraceMs);

@@ -23,12 +23,12 @@ std::string UncaughtErrorPrompt(std::exception_ptr error) {
 }
 
 void Runtime::ShowUncaughtError() {
-    ShowMessage(UncaughtErrorPrompt(std::current_exception()), Host::kStyleError, "Tolvane");
+    ShowMessage(UncaughtErrorPrompt(std::current_exception()), FormWindow::kStyleError, "Tolvane");
 }
 
 void Runtime::EndWithUncaughtError() {
     ShowUncaughtError();
-    host_.EndProgram();
+    host_.window.EndProgram();
 }
 
 template <typename Step>
@@ -45,7 +45,7 @@ void Runtime::Deliver(Step step) {
 void Runtime::ShowMessage(const std::string& prompt, int style, const std::string& title) {
     messageBoxOpen_ = true;
     try {
-        host_.ShowMessageBox(prompt, style, title.empty() ? "Tolvane" : title);
+        host_.window.ShowMessageBox(prompt, style, title.empty() ? "Tolvane" : title);
     } catch (...) {
         messageBoxOpen_ = false;
         throw;
@@ -56,7 +56,7 @@ void Runtime::ShowMessage(const std::string& prompt, int style, const std::strin
 bool Runtime::Start(FormEvents& form) {
     form_ = &form;
     try {
-        host_.CreateForm();
+        host_.window.CreateForm(*this);
     } catch (const ProgramEnded&) {
         throw;
     } catch (...) {
@@ -64,13 +64,13 @@ bool Runtime::Start(FormEvents& form) {
         return false;
     }
     Deliver([this] { form_->OnLoad(); });
-    Deliver([this] { host_.ShowForm(); });
+    Deliver([this] { host_.window.ShowForm(); });
     return true;
 }
 
 int Runtime::Run(FormEvents& form) {
     if (!Start(form)) return 1;
-    Deliver([this] { host_.RunEventLoop(); });
+    Deliver([this] { host_.window.RunEventLoop(); });
     return 0;
 }
 
@@ -79,9 +79,9 @@ void Runtime::Close() {
     Deliver([this, &cancel] { form_->OnUnload(cancel); });
     if (cancel != 0) return;
     Deliver([this] {
-        host_.HideForm();
+        host_.window.HideForm();
         form_->OnTerminate();
-        host_.StopEventLoop();
+        host_.window.StopEventLoop();
     });
 }
 

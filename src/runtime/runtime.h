@@ -23,9 +23,22 @@
 #include "host/host.h"
 #include "runtime/text_files.h"
 
-class Runtime {
+// The events of Form1, as the runtime delivers them.
+class FormEvents {
 public:
-    Runtime(Host& host, LoneLineFeed loneLineFeed) : host_(host), files_(host, loneLineFeed) {}
+    virtual ~FormEvents() = default;
+    virtual void OnLoad() = 0;
+    virtual void OnUnload(int16_t& cancel) = 0;
+    virtual void OnTerminate() = 0;
+    virtual void OnTick() = 0;
+};
+
+// Made by each program's main over its platform's roles, and handed to
+// the form's handlers; the platform knows it only as the WindowEvents its
+// window delivers to.
+class Runtime : public WindowEvents {
+public:
+    Runtime(Host& host, LoneLineFeed loneLineFeed) : host_(host), files_(host.files, loneLineFeed) {}
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -37,20 +50,21 @@ public:
     // False when Form1 could not be created (the error has been shown).
     bool Start(FormEvents& form);
 
-    // --- Events, as the host receives them -----------------------------
-    void Tick();
-    void Close();
+    // --- Events, as the window receives them (WindowEvents) -------------
+    void Tick() override;
+    void Close() override;
 
     // --- What the program's steps use ----------------------------------
+    Host& Platform() { return host_; }
     TextFiles& Files() { return files_; }
     // The host's box; an empty title shows the application title "Tolvane".
     void ShowMessage(const std::string& prompt, int style, const std::string& title = "");
     bool MessageBoxOpen() const { return messageBoxOpen_; }
 
     // Shows the exception being handled as an error that no handler caught,
-    // and ends the program (Host::EndProgram, which does not return). Only
-    // inside a catch block.
-    void EndWithUncaughtError();
+    // and ends the program (FormWindow::EndProgram, which does not return).
+    // Only inside a catch block.
+    [[noreturn]] void EndWithUncaughtError() override;
 
 private:
     template <typename Step>

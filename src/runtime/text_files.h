@@ -1,7 +1,7 @@
 #pragma once
 // The text-file services: files under numbers, read line by line or
-// appended to line by line. Built once, by the runtime, on the host's file
-// opener, so every host splits lines the same way.
+// appended to line by line. Built once, by the runtime, on the platform's
+// file system, so every host splits lines the same way.
 //
 // A line ends at CR LF or at CR alone; the line end is not part of the line.
 // A LF that does not follow a CR ends a line too where the platform's text
@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "host/file_opener.h"
+#include "host/file_system.h"
 
 enum class LoneLineFeed { StaysInLine, EndsLine };
 
 class TextFiles {
 public:
-    TextFiles(FileOpener& opener, LoneLineFeed loneLineFeed) : opener_(opener), loneLineFeed_(loneLineFeed) {}
+    TextFiles(FileSystem& opener, LoneLineFeed loneLineFeed) : opener_(opener), loneLineFeed_(loneLineFeed) {}
 
     int FreeFile() const;  // the lowest number not open
     void Open(int fileNumber, const std::string& path, OpenMode mode);
@@ -38,7 +38,7 @@ private:
     OpenFile& Find(int fileNumber);
     bool Fill(OpenFile& file);  // false at the end of the file
 
-    FileOpener& opener_;
+    FileSystem& opener_;
     const LoneLineFeed loneLineFeed_;
     std::map<int, OpenFile> files_;
 };

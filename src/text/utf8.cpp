@@ -56,3 +56,12 @@ bool IsUtf8BeyondAscii(const std::string& bytes) {
     }
     return beyondAscii;
 }
+
+size_t CharacterCount(const std::string& text) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++count) {
+        char32_t c;
+        if (!DecodeUtf8(text, i, c)) ++i;
+    }
+    return count;
+}

@@ -16,3 +16,7 @@ void AppendUtf8(std::string& out, char32_t c);
 // beyond ASCII: such text was almost surely meant as UTF-8, since text in a
 // single-byte code page with letters beyond ASCII almost never is.
 bool IsUtf8BeyondAscii(const std::string& bytes);
+
+// The number of characters of `text`: each well-formed character counts
+// one, and so does each byte that is not part of one.
+size_t CharacterCount(const std::string& text);

@@ -33,16 +33,16 @@ LineKind ClassifyLine(const std::string& line) {
     return LineKind::Unknown;
 }
 
-void Load_Settings(Host& host, WatchList& Entries) {
-    Runtime& program = host.Program();
+void Load_Settings(Runtime& program, WatchList& Entries) {
+    Host& host = program.Platform();
     int16_t EntryCount = 0;
     try {
         Entries.Reset();
-        host.ClearRows();
+        host.rows.ClearRows();
 
         TextFiles& files = program.Files();
         const int file = files.FreeFile();
-        const std::string path = host.AppDirectory() + host.PathSeparator() + "tolvane.ini";
+        const std::string path = host.files.AppDirectory() + host.files.PathSeparator() + "tolvane.ini";
         files.Open(file, path, OpenMode::Input);
 
         while (!files.Eof(file)) {
@@ -59,7 +59,7 @@ void Load_Settings(Host& host, WatchList& Entries) {
                 WatchEntry& entry = Entries(EntryCount);
                 entry.InUse = -1;
                 entry.Title = line.substr(sizeof kTitleKey - 1);
-                host.AppendRow(entry.Title);
+                host.rows.AppendRow(entry.Title);
                 break;
             }
             case LineKind::Program:
@@ -70,16 +70,16 @@ void Load_Settings(Host& host, WatchList& Entries) {
                 Entries(EntryCount).Program = line.substr(sizeof kProgramKey - 1);
                 break;
             case LineKind::Unknown:
-                program.ShowMessage("Unknown line in tolvane.ini : \r\n" + line, Host::kStyleError,
+                program.ShowMessage("Unknown line in tolvane.ini : \r\n" + line, FormWindow::kStyleError,
                                  "ERROR!");
-                host.EndProgram();
+                host.window.EndProgram();
             }
         }
 
         files.Close(file);
-        Log(host, "Loaded Settings");
+        Log(program, "Loaded Settings");
     } catch (const HostError& error) {
-        program.ShowMessage("Error_Load_Settings : " + error.description, Host::kStyleOk);
-        host.EndProgram();
+        program.ShowMessage("Error_Load_Settings : " + error.description, FormWindow::kStyleOk);
+        host.window.EndProgram();
     }
 }

@@ -20,10 +20,12 @@
 // line before the first title line, a 32768th title line, and any host error
 // while loading show "Error_Load_Settings : " and the error's description,
 // and end the program. On success "Loaded Settings" is logged.
-#include "host/host.h"
+#include <string>
+
+#include "runtime/runtime.h"
 #include "watchlist/watch_list.h"
 
-void Load_Settings(Host& host, WatchList& Entries);
+void Load_Settings(Runtime& program, WatchList& Entries);
 
 // The classification of one line, shared with the checks of the tests.
 enum class LineKind { Comment, Blank, Title, Program, Unknown };

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window_presence.h"
+#include "host/window_source.h"
 #include "platform/wayland/toplevel_view.h"
 #include "platform/wayland/wayland_desktop.h"
 
@@ -23,7 +23,7 @@ class ToplevelList;
 struct wl_display;
 struct wl_registry;
 
-class WaylandWindowList {
+class WaylandWindowList : public WindowSource {
 public:
     // What connecting found: the list (null when there is none to read)
     // and, when there is none, what to tell the user.
@@ -39,18 +39,18 @@ public:
     // is also said on stderr, once.
     static Opened OpenFromEnvironment();
 
-    ~WaylandWindowList();
+    ~WaylandWindowList() override;
     WaylandWindowList(const WaylandWindowList&) = delete;
     WaylandWindowList& operator=(const WaylandWindowList&) = delete;
 
     // Whether a window's whole title equals `title`, letter case ignored;
     // Unknown once the connection is lost.
-    Presence Find(const std::string& title);
+    Presence Find(const std::string& title) override;
 
     // Reads and dispatches the events that have arrived, without blocking.
-    void ProcessEvents();
+    void ProcessEvents() override;
     // The connection's descriptor to wait on; -1 once it is lost.
-    int Fd() const;
+    int Fd() const override;
     bool ConnectionLost() const { return lost_; }
     ToplevelProtocol Protocol() const { return protocol_; }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The Windows host: Form1 as a Win32 window with a list box, a static label
-// and a timer, and the file, process and clock services of Windows.
+// The Windows platform: every role of host/host.h, each in a file of its
+// own — Form1 as a Win32 window with a list box, a static label and a timer
+// (window.cpp), its rows (list_rows.cpp), the desktop (window_lookup.cpp),
+// processes (process_start.cpp), files and the clock (files.cpp).
 //
 // Text crosses the seam as UTF-8. The host uses the wide ("W") functions
 // throughout and converts at its edges, all in seam_text.h.
@@ -18,18 +20,23 @@
 #include <vector>
 
 #include "host/host.h"
-#include "runtime/runtime.h"
 #include "platform/win32/title_lookup.h"
 
-class Win32Host : public Host {
+class Win32Host : public FormWindow,
+                  public ListRows,
+                  public Desktop,
+                  public Processes,
+                  public FileSystem,
+                  public Clock {
 public:
     explicit Win32Host(HINSTANCE instance) : instance_(instance) {}
     Win32Host(const Win32Host&) = delete;
     Win32Host& operator=(const Win32Host&) = delete;
 
+    Host& Roles() { return roles_; }
+
     // --- Form1 (window.cpp) ---
-    Runtime& Program() override { return program_; }
-    void CreateForm() override;
+    void CreateForm(WindowEvents& events) override;
     void ShowForm() override;
     void HideForm() override;
     void RunEventLoop() override;
@@ -72,8 +79,8 @@ private:
     void WatchDesktop();
 
     HINSTANCE instance_;
-    // Windows text files keep a LF alone in the line.
-    Runtime program_{*this, LoneLineFeed::StaysInLine};
+    Host roles_{*this, *this, *this, *this, *this, *this};
+    WindowEvents* events_ = nullptr;
     HWND form_ = nullptr;
     HWND list1_ = nullptr;
     HWND label1_ = nullptr;

@@ -64,7 +64,8 @@ void Win32Host::RegisterFormClass() {
     if (!RegisterClassExW(&windowClass)) ThrowCreateFailure("the window class");
 }
 
-void Win32Host::CreateForm() {
+void Win32Host::CreateForm(WindowEvents& events) {
+    events_ = &events;
     RegisterFormClass();
     const Dpi dpi = ScreenDpi();
 
@@ -188,7 +189,7 @@ LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM wParam,
     try {
         return host->HandleMessage(window, message, wParam, lParam);
     } catch (...) {
-        host->program_.EndWithUncaughtError();
+        host->events_->EndWithUncaughtError();
         return 0;
     }
 }
@@ -197,10 +198,10 @@ LRESULT Win32Host::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_TIMER:
         if (wParam != kTimer1Id) break;
-        program_.Tick();
+        events_->Tick();
         return 0;
     case WM_CLOSE:
-        program_.Close();
+        events_->Close();
         return 0;
     case WM_QUERYENDSESSION:
         // Tolvane never holds up a logoff or a shutdown.
@@ -209,7 +210,7 @@ LRESULT Win32Host::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
         // The session ends (logoff, shutdown): the window closes as at any
         // other close, so that the log ends with "Stopped"; the system may
         // end the process as soon as this returns. FALSE: it goes on.
-        if (wParam) program_.Close();
+        if (wParam) events_->Close();
         return 0;
     case WM_SETFOCUS:
         // Whenever Form1 gets the focus back, List1 takes it.

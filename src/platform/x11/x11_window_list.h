@@ -33,27 +33,27 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/window_presence.h"
+#include "host/window_source.h"
 
 typedef struct _XDisplay Display;
 
-class X11WindowList {
+class X11WindowList : public WindowSource {
 public:
     // Connects to `displayName` (null: $DISPLAY). Throws HostError when the
     // display cannot be opened.
     explicit X11WindowList(const char* displayName);
-    ~X11WindowList();
+    ~X11WindowList() override;
     X11WindowList(const X11WindowList&) = delete;
     X11WindowList& operator=(const X11WindowList&) = delete;
 
     // Whether a top-level window's whole caption equals `title`, case
     // ignored (text/caption_key.h); Unknown once the connection is lost.
-    Presence Find(const std::string& title);
+    Presence Find(const std::string& title) override;
 
     // Reads the events that have arrived, without blocking.
-    void ProcessEvents();
+    void ProcessEvents() override;
     // The connection's descriptor, to wait on (close-on-exec).
-    int Fd() const;
+    int Fd() const override;
     // The X server has gone away; nothing will be found any more.
     bool ConnectionLost() const;
     // Whether the X server still answers on this connection (a round trip).

@@ -18,18 +18,30 @@
 
 #include "app/form1.h"
 #include "platform/x11/child_exits.h"
-#include "platform/x11/form_window.h"
-#include "platform/x11/x11_host.h"
+#include "platform/x11/fltk_form.h"
+#include "platform/x11/linux_platform.h"
 // Last: Xlib's macros would clash with gtest's names.
 #include <FL/x.H>
 
 namespace {
 
-// The real host, with its files in a folder of the test's own.
-class FolderHost : public X11Host {
+// The real files, in a folder of the test's own.
+class FolderFiles : public PosixFileSystem {
 public:
     std::string folder;
     std::string AppDirectory() override { return folder; }
+};
+
+// The Linux platform and a runtime on it, as main makes them, with the
+// files in that folder.
+struct FolderHost {
+    LinuxPlatform platform;
+    FolderFiles files;
+    Host roles{platform.window, platform.window, platform.desktop, platform.processes, files, platform.clock};
+    Runtime program{roles, LoneLineFeed::EndsLine};
+
+    X11FormWindow& Window() { return platform.window; }
+    FltkForm& Form() { return platform.window.Form(); }
 };
 
 // Form events that only record what arrives.
@@ -57,19 +69,19 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/tolvane-host-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        host_->folder = pattern;
+        host_->files.folder = pattern;
     }
     void TearDown() override {
-        if (host_->FormCreated()) host_->Form().Window().hide();
-        std::system(("rm -rf '" + host_->folder + "'").c_str());
+        if (host_->Window().FormCreated()) host_->Form().Window().hide();
+        std::system(("rm -rf '" + host_->files.folder + "'").c_str());
     }
 
     void WriteSettings(const std::string& text) {
-        std::ofstream(host_->folder + "/tolvane.ini", std::ios::binary) << text;
+        std::ofstream(host_->files.folder + "/tolvane.ini", std::ios::binary) << text;
     }
 
     std::string Log() {
-        std::ifstream in(host_->folder + "/Tolvane.log", std::ios::binary);
+        std::ifstream in(host_->files.folder + "/Tolvane.log", std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -86,8 +98,8 @@ protected:
     void PumpFor(int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
-            host_->WaitForEvents(10);
-            host_->PumpEvents();
+            host_->platform.desktop.WaitForEvents(10);
+            host_->Window().PumpEvents();
         }
     }
 
@@ -122,9 +134,9 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
             Form1::OnLoad();
             shownAtLoad.push_back(host->Form().Window().shown());
         }
-    } form(*host_);
+    } form(host_->program);
     form.host = host_;
-    ASSERT_TRUE(host_->Program().Start(form));
+    ASSERT_TRUE(host_->program.Start(form));
     Fl_Double_Window& window = host_->Form().Window();
     EXPECT_EQ(form.shownAtLoad, (std::vector<bool>{false, false}));  // shown only after the load
     const std::vector<std::string> rows = {"Line Monitor - Station 1", "Queue Console", "Queue Console",
@@ -138,7 +150,7 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     EXPECT_TRUE(window.shown());
     EXPECT_STREQ(window.label(), "Tolvane");
     EXPECT_EQ(Fl::focus(), &host_->Form().List1());
-    EXPECT_EQ(host_->FindWindowA(nullptr, "TOLVANE"), Presence::Present);  // its own window counts too
+    EXPECT_EQ(host_->platform.desktop.FindWindowA(nullptr, "TOLVANE"), Presence::Present);  // its own window counts too
 
     // 96 dpi on the test's display (Xft.dpi).
     Fl_Hold_Browser& list = host_->Form().List1();
@@ -163,38 +175,38 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
 // Linux editors save LF line ends; they end lines here like CR LF and CR.
 TEST_F(X11HostTest, ASettingsFileWithLfLineEndsLoadsLineByLine) {
     WriteSettings("; saved by nano\nTITLE=First\nPROGRAM=first --x\rTITLE=Second\r\n");
-    Form1 form(*host_);
-    ASSERT_TRUE(host_->Program().Start(form));
+    Form1 form(host_->program);
+    ASSERT_TRUE(host_->program.Start(form));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(form.Entries(1).Program, "first --x");
 }
 
 TEST_F(X11HostTest, RowOperations) {
-    host_->CreateForm();
-    host_->AppendRow("first");
-    host_->AppendRow("second");
-    host_->SetRowText(1, "Restarting second");
-    host_->Redraw();
+    host_->Window().CreateForm(host_->program);
+    host_->Window().AppendRow("first");
+    host_->Window().AppendRow("second");
+    host_->Window().SetRowText(1, "Restarting second");
+    host_->Window().Redraw();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "Restarting second"}));
     try {
-        host_->SetRowText(2, "no such row");
+        host_->Window().SetRowText(2, "no such row");
         ADD_FAILURE() << "set a row that does not exist";
     } catch (const HostError& error) {
         EXPECT_EQ(error.number, kErrorSubscriptOutOfRange);
     }
-    EXPECT_THROW(host_->SetRowText(-1, "x"), HostError);
+    EXPECT_THROW(host_->Window().SetRowText(-1, "x"), HostError);
 
-    host_->ClearRows();
+    host_->Window().ClearRows();
     EXPECT_TRUE(Rows().empty());
-    for (int i = 0; i < 32767; ++i) host_->AppendRow("row " + std::to_string(i));
+    for (int i = 0; i < 32767; ++i) host_->Window().AppendRow("row " + std::to_string(i));
     EXPECT_EQ(host_->Form().List1().size(), 32767);
-    host_->SetRowText(32766, "last");
+    host_->Window().SetRowText(32766, "last");
     EXPECT_STREQ(host_->Form().List1().text(32767), "last");
 }
 
 TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
     Recorder recorder;
-    ASSERT_TRUE(host_->Program().Start(recorder));
+    ASSERT_TRUE(host_->program.Start(recorder));
     PumpFor(50);
     Fl_Double_Window& window = host_->Form().Window();
 
@@ -211,12 +223,12 @@ TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
 
 TEST_F(X11HostTest, SigtermIsACloseRequestAlsoInsideACycle) {
     Recorder recorder;
-    ASSERT_TRUE(host_->Program().Start(recorder));
+    ASSERT_TRUE(host_->program.Start(recorder));
     PumpFor(50);
 
     raise(SIGTERM);
-    host_->WaitForEvents(5000);  // woken by the signal, long before 5 s
-    host_->PumpEvents();         // where a cycle lets events in
+    host_->platform.desktop.WaitForEvents(5000);  // woken by the signal, long before 5 s
+    host_->Window().PumpEvents();         // where a cycle lets events in
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"load", "unload", "terminate"}));
 }
 
@@ -228,9 +240,9 @@ TEST_F(X11HostTest, ACloseThatIsDueGoesBeforeADueTick) {
     };
     for (const char* close : {"SIGTERM", "WM_DELETE_WINDOW"}) {
         TickRecorder recorder;
-        ASSERT_TRUE(host_->Program().Start(recorder));
+        ASSERT_TRUE(host_->program.Start(recorder));
         PumpFor(50);
-        host_->SetTimerInterval(20);
+        host_->Window().SetTimerInterval(20);
         usleep(100000);
         if (std::string(close) == "SIGTERM") {
             raise(SIGTERM);
@@ -248,10 +260,10 @@ TEST_F(X11HostTest, ACloseThatIsDueGoesBeforeADueTick) {
             usleep(50000);  // in the host's socket, not yet read
         }
         for (int k = 0; k < 50 && recorder.events.size() < 2; ++k) {
-            host_->WaitForEvents(10);
-            host_->PumpEvents();
+            host_->platform.desktop.WaitForEvents(10);
+            host_->Window().PumpEvents();
         }
-        host_->SetTimerInterval(0);
+        host_->Window().SetTimerInterval(0);
         ASSERT_GE(recorder.events.size(), 2u) << close;
         EXPECT_EQ(recorder.events[1], "unload") << close;  // after the load, before any tick
     }
@@ -259,22 +271,22 @@ TEST_F(X11HostTest, ACloseThatIsDueGoesBeforeADueTick) {
 
 TEST_F(X11HostTest, NoTickUnderAMessageBox) {
     Recorder recorder;
-    ASSERT_TRUE(host_->Program().Start(recorder));
-    host_->SetTimerInterval(50);
+    ASSERT_TRUE(host_->program.Start(recorder));
+    host_->Window().SetTimerInterval(50);
 
     // The box stays up for 600 ms, long enough for a dozen ticks to fall due.
     Fl::add_timeout(0.6, [](void*) {
         if (Fl_Window* box = Fl::modal()) box->hide();
     });
     testing::internal::CaptureStderr();
-    host_->Program().ShowMessage("Unknown line in tolvane.ini : \r\n  TITLE=x", Host::kStyleError, "ERROR!");
+    host_->program.ShowMessage("Unknown line in tolvane.ini : \r\n  TITLE=x", FormWindow::kStyleError, "ERROR!");
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(stderrText, "Tolvane: ERROR!: Unknown line in tolvane.ini : \r\n  TITLE=x\n");
     EXPECT_EQ(recorder.ticks, 0);
 
     PumpFor(400);  // and the timer still runs once the box is gone
     EXPECT_GT(recorder.ticks, 0);
-    host_->SetTimerInterval(0);
+    host_->Window().SetTimerInterval(0);
     const int ticks = recorder.ticks;
     PumpFor(200);
     EXPECT_EQ(recorder.ticks, ticks);
@@ -293,18 +305,18 @@ TEST_F(X11HostTest, AStartedProgramTellsHowItEndedAndItsEndWakesTheWait) {
         {"sleep 30", true, Kind::Signalled, SIGTERM},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<StartedProgram> program = host_->StartProgram(c.commandLine, Host::kShowNoActivate);
+        std::unique_ptr<StartedProgram> program = host_->platform.processes.StartProgram(c.commandLine, Processes::kShowNoActivate);
         const int pid = dynamic_cast<ChildProcess&>(*program).Pid();
         EXPECT_FALSE(program->End().Ended()) << c.commandLine;
         if (c.killedHere) {
-            host_->WaitForEvents(300);
+            host_->platform.desktop.WaitForEvents(300);
             EXPECT_FALSE(program->End().Ended()) << c.commandLine;
             kill(pid, SIGTERM);
         }
         // A wait that the end did not wake would last a minute.
         const auto start = std::chrono::steady_clock::now();
         while (!program->End().Ended() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-            host_->WaitForEvents(60000);
+            host_->platform.desktop.WaitForEvents(60000);
         const ProcessEnd end = program->End();
         EXPECT_EQ(end.kind, c.kind) << c.commandLine;
         EXPECT_EQ(end.number, c.number) << c.commandLine;

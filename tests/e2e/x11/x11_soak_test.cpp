@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11/x11_host.h"
+#include "platform/x11/linux_platform.h"
 
 namespace {
 
@@ -58,29 +58,29 @@ Children CountChildren() {
 }
 
 TEST(X11HostSoak, LookupsAndStartsStayFlat) {
-    X11Host host;
+    LinuxPlatform host;
     const std::string target = std::string(std::getenv("TOLVANE_TEST_BUILD")) + "/x11_target --exit";
 
     // Warm up: the first lookup builds the view, the first start loads the
     // spawn machinery.
-    host.FindWindowA(nullptr, "Nothing Like This");
-    host.StartProgram(target, 4);
+    host.desktop.FindWindowA(nullptr, "Nothing Like This");
+    host.processes.StartProgram(target, 4);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    host.PumpEvents();
+    host.window.PumpEvents();
     const int descriptors = OpenDescriptors();
     const long resident = ResidentKilobytes();
 
     for (int i = 0; i < 10000; ++i) {
-        EXPECT_EQ(host.FindWindowA(nullptr, "Window " + std::to_string(i % 100)), Presence::Absent);
+        EXPECT_EQ(host.desktop.FindWindowA(nullptr, "Window " + std::to_string(i % 100)), Presence::Absent);
         if (i % 20 == 0) {
-            host.StartProgram(target, 4);
-            host.PumpEvents();
+            host.processes.StartProgram(target, 4);
+            host.window.PumpEvents();
         }
     }
     // 500 starts in all; give the last ones time to end and be reaped.
     Children children;
     for (int wait = 0; wait < 100; ++wait) {
-        host.WaitForEvents(50);
+        host.desktop.WaitForEvents(50);
         children = CountChildren();
         if (children.alive == 0) break;
     }

@@ -9,14 +9,14 @@
 #include <functional>
 #include <memory>
 
-class FormWindow {
+class FltkForm {
 public:
     // `createTimer1` runs between List1 and Label1, the order in which the
     // controls come into being. `onClose` is the window's callback.
-    FormWindow(int dpi, const std::function<void()>& createTimer1, Fl_Callback* onClose, void* closeData);
-    ~FormWindow();
-    FormWindow(const FormWindow&) = delete;
-    FormWindow& operator=(const FormWindow&) = delete;
+    FltkForm(int dpi, const std::function<void()>& createTimer1, Fl_Callback* onClose, void* closeData);
+    ~FltkForm();
+    FltkForm(const FltkForm&) = delete;
+    FltkForm& operator=(const FltkForm&) = delete;
 
     Fl_Double_Window& Window() { return *window_; }
     Fl_Hold_Browser& List1() { return *list1_; }

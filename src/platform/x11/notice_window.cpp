@@ -1,4 +1,4 @@
-#include "platform/wayland/notice_window.h"
+#include "platform/x11/notice_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -1,4 +1,4 @@
-#include "platform/x11/form_window.h"
+#include "platform/x11/fltk_form.h"
 
 #include <FL/Fl_RGB_Image.H>
 
@@ -13,7 +13,7 @@ int Px(int twips, int dpi) { return layout::ToPixels(twips, dpi); }
 
 }  // namespace
 
-FormWindow::FormWindow(int dpi, const std::function<void()>& createTimer1, Fl_Callback* onClose,
+FltkForm::FltkForm(int dpi, const std::function<void()>& createTimer1, Fl_Callback* onClose,
                        void* closeData) {
     window_ = std::make_unique<Fl_Double_Window>(Px(layout::kClientWidth, dpi), Px(layout::kClientHeight, dpi),
                                                  layout::kCaption);
@@ -48,4 +48,4 @@ FormWindow::FormWindow(int dpi, const std::function<void()>& createTimer1, Fl_Ca
     window_->end();
 }
 
-FormWindow::~FormWindow() = default;
+FltkForm::~FltkForm() = default;
