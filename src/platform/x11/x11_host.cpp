@@ -255,12 +255,12 @@ std::unique_ptr<RawFile> X11Host::OpenFile(const std::string& path, OpenMode mod
 
 void X11Host::ClearRows() { form_->List1().clear(); }
 
-void X11Host::AppendRow(const std::string& text) { form_->List1().add(text.c_str()); }
+void X11Host::AppendRow(const std::string& text) { form_->List1().add(List1Row(text).c_str()); }
 
 void X11Host::SetRowText(int16_t row, const std::string& text) {
     Fl_Hold_Browser& list = form_->List1();
     if (row < 0 || row >= list.size()) throw SubscriptOutOfRange(row, 0, list.size() - 1);
-    list.text(row + 1, text.c_str());
+    list.text(row + 1, List1Row(text).c_str());
 }
 
 void X11Host::Redraw() {
