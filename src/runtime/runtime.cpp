@@ -1,5 +1,6 @@
 #include "runtime/runtime.h"
 
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
@@ -29,6 +30,7 @@ void Runtime::ShowUncaughtError() {
 void Runtime::EndWithUncaughtError() {
     ShowUncaughtError();
     host_.window.EndProgram();
+    std::abort();  // not reached: EndProgram ends the process or throws
 }
 
 template <typename Step>

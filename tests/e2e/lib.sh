@@ -71,9 +71,21 @@ fault_setup() {
   mkdir -p "$WORK"
   trap fault_cleanup EXIT
   trap 'exit 130' INT TERM
+  sanitizer_reports_to_work
   start_xvfb
   platform_setup
   note "$TEST_NAME ($PLATFORM${E2E_WM:+, $WM}) on $DISPLAY in $WORK"
+}
+
+# In the sanitizer build (linux-asan) every process of the test reports to
+# files in $WORK, whatever becomes of its stderr; the cleanup fails a test
+# that has one. Leaks are not looked for: Tolvane ends with _exit, before
+# any leak check, and the helpers keep their X connections to their end.
+# Elsewhere the variables reach no sanitizer and do nothing.
+sanitizer_reports_to_work() {
+  local to="detect_leaks=0:log_path=\"$WORK/sanitizer\""
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$to"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}$to"
 }
 
 # The end of every test, pass or fail: Tolvane first (it may hold files on
@@ -94,6 +106,12 @@ fault_cleanup() {
   platform_teardown
   stop_wm
   stop_xvfb
+  for file in "$WORK"/sanitizer.*; do
+    [ -f "$file" ] || continue
+    echo "FAIL: a sanitizer's report, $file:" >&2
+    cat "$file" >&2
+    status=1
+  done
   [ "$status" -eq 0 ] && echo "PASS: $TEST_NAME ($PLATFORM${E2E_WM:+, $WM})"
   exit "$status"
 }

@@ -52,6 +52,7 @@ wayland_setup() {
   rm -rf "$WORK"
   mkdir -p "$WORK"
   chmod 755 "$WORK"
+  sanitizer_reports_to_work
   trap fault_cleanup EXIT
   trap 'exit 130' INT TERM
   # XWayland of a compositor that is not root makes /tmp/.X11-unix as its

@@ -9,7 +9,9 @@ E2E_WM=$3
 source "$(dirname "$0")/lib.sh" linux "$1"
 fault_setup
 shift 3
-TOLVANE_TEST_BUILD=$BUILD TOLVANE_TEST_WORK=$WORK TOLVANE_TEST_WM=$WM "$@" &
+# The test program's own leaks are looked for, under the sanitizers.
+ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=1 \
+  TOLVANE_TEST_BUILD=$BUILD TOLVANE_TEST_WORK=$WORK TOLVANE_TEST_WM=$WM "$@" &
 pid=$!
 track "$pid"
 wait "$pid"

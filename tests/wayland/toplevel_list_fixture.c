@@ -1,16 +1,20 @@
 /* A compositor that has toplevel windows and nothing else: it serves
- * ext_foreign_toplevel_list_v1 and announces the windows that its control
- * pipe names. No surfaces, no outputs, no input: a test drives what the
- * list says, since no compositor in Debian 12 offers this list.
+ * ext_foreign_toplevel_list_v1 (or KDE's org_kde_plasma_window_management
+ * at a version of the caller's choice) and announces the windows that its
+ * control pipe names. No surfaces, no outputs, no input: a test drives
+ * what the list says, since no compositor in Debian 12 offers the ext
+ * list, and none offers KDE's at the old versions.
  *
- *   toplevel_list_fixture SOCKET CONTROL
+ *   toplevel_list_fixture SOCKET CONTROL [kde VERSION]
  *
  * SOCKET is the socket's absolute path (its folder is the runtime folder);
  * CONTROL a pipe (made by the caller) that takes one command a line:
  *   add ID TITLE      a new window (ID: a word of the test's choosing)
  *   title ID TITLE    the window's title changes
  *   close ID          the window closes
- * Each change reaches every bound list at once, ended by `done`. After each
+ * Each change reaches every bound list at once (on the ext list ended by
+ * `done`; KDE's list has none, and from version 13 on it names a window by
+ * its ID as uuid, before by a number). After each
  * command the fixture writes its windows to stdout ("windows: STAMP", the
  * wall clock in seconds once the clients were sent the change, then
  * "  ID TITLE" lines), and "ready" once it listens. */
@@ -24,19 +28,33 @@
 #include <wayland-server.h>
 
 #include "ext-foreign-toplevel-list-v1-server-protocol.h"
+#include "plasma-window-management-server-protocol.h"
 
 struct window {
     struct wl_list link;
     char id[64];
+    uint32_t number; /* KDE's name of it before version 13 */
     char *title;
     struct wl_list handles; /* struct wl_resource links of bound handles */
 };
+
+/* The served list: its global, and what it says of a window to a bound
+ * list or a handle. */
+struct list_protocol {
+    const struct wl_interface *interface;
+    const void *requests;
+    void (*announce)(struct window *window, struct wl_resource *list);
+    void (*title)(struct wl_resource *handle, const char *title);
+    void (*closed)(struct wl_resource *handle);
+};
+static const struct list_protocol *served;
 
 static struct wl_display *display;
 static struct wl_list windows;   /* struct window */
 static struct wl_list lists;     /* struct wl_resource links of bound lists */
 static char pending[4096];
 static size_t pending_length;
+static uint32_t last_number;
 
 static void handle_destroy(struct wl_client *client, struct wl_resource *resource) {
     (void)client;
@@ -52,7 +70,7 @@ static void unlink_resource(struct wl_resource *resource) {
 }
 
 /* A handle of `window` on the list `list`, with the window's state. */
-static void announce(struct window *window, struct wl_resource *list) {
+static void ext_announce(struct window *window, struct wl_resource *list) {
     struct wl_client *client = wl_resource_get_client(list);
     struct wl_resource *handle =
         wl_resource_create(client, &ext_foreign_toplevel_handle_v1_interface, wl_resource_get_version(list), 0);
@@ -66,6 +84,11 @@ static void announce(struct window *window, struct wl_resource *list) {
     ext_foreign_toplevel_handle_v1_send_identifier(handle, window->id);
     ext_foreign_toplevel_handle_v1_send_app_id(handle, "fixture");
     if (window->title) ext_foreign_toplevel_handle_v1_send_title(handle, window->title);
+    ext_foreign_toplevel_handle_v1_send_done(handle);
+}
+
+static void ext_title(struct wl_resource *handle, const char *title) {
+    ext_foreign_toplevel_handle_v1_send_title(handle, title);
     ext_foreign_toplevel_handle_v1_send_done(handle);
 }
 
@@ -87,18 +110,8 @@ static const struct ext_foreign_toplevel_list_v1_interface list_requests = {
     .destroy = list_destroy,
 };
 
-static void bind_list(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
-    (void)data;
-    struct wl_resource *list = wl_resource_create(client, &ext_foreign_toplevel_list_v1_interface, (int)version, id);
-    if (!list) {
-        wl_client_post_no_memory(client);
-        return;
-    }
-    wl_resource_set_implementation(list, &list_requests, NULL, unlink_resource);
-    wl_list_insert(lists.prev, wl_resource_get_link(list));
-    struct window *window;
-    wl_list_for_each(window, &windows, link) announce(window, list);
-}
+static const struct list_protocol ext_list = {&ext_foreign_toplevel_list_v1_interface, &list_requests, ext_announce,
+                                              ext_title, ext_foreign_toplevel_handle_v1_send_closed};
 
 static struct window *find_window(const char *id) {
     struct window *window;
@@ -108,6 +121,91 @@ static struct window *find_window(const char *id) {
     return NULL;
 }
 
+static struct window *find_numbered(uint32_t number) {
+    struct window *window;
+    wl_list_for_each(window, &windows, link) {
+        if (window->number == number) return window;
+    }
+    return NULL;
+}
+
+/* --- org_kde_plasma_window_management --------------------------------- */
+
+static const struct org_kde_plasma_window_interface kde_window_requests = {
+    .destroy = handle_destroy,
+};
+
+/* The client asks for a window that it was told of: a handle with the
+ * window's state, or, for one closed meanwhile, a handle that hears
+ * only "unmapped". */
+static void kde_get(struct wl_client *client, struct wl_resource *management, uint32_t id, struct window *window) {
+    struct wl_resource *handle =
+        wl_resource_create(client, &org_kde_plasma_window_interface, wl_resource_get_version(management), id);
+    if (!handle) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(handle, &kde_window_requests, window, unlink_resource);
+    if (window) {
+        wl_list_insert(window->handles.prev, wl_resource_get_link(handle));
+        if (window->title) org_kde_plasma_window_send_title_changed(handle, window->title);
+    } else {
+        wl_list_init(wl_resource_get_link(handle));
+        org_kde_plasma_window_send_unmapped(handle);
+    }
+    if (wl_resource_get_version(handle) >= ORG_KDE_PLASMA_WINDOW_INITIAL_STATE_SINCE_VERSION)
+        org_kde_plasma_window_send_initial_state(handle);
+}
+
+static void kde_get_window(struct wl_client *client, struct wl_resource *management, uint32_t id, uint32_t number) {
+    kde_get(client, management, id, find_numbered(number));
+}
+
+static void kde_get_window_by_uuid(struct wl_client *client, struct wl_resource *management, uint32_t id,
+                                   const char *uuid) {
+    kde_get(client, management, id, find_window(uuid));
+}
+
+static void kde_show_desktop(struct wl_client *client, struct wl_resource *management, uint32_t state) {
+    (void)client;
+    (void)management;
+    (void)state;
+}
+
+static const struct org_kde_plasma_window_management_interface kde_management_requests = {
+    .show_desktop = kde_show_desktop,
+    .get_window = kde_get_window,
+    .get_window_by_uuid = kde_get_window_by_uuid,
+};
+
+static void kde_announce(struct window *window, struct wl_resource *management) {
+    if (wl_resource_get_version(management) >= ORG_KDE_PLASMA_WINDOW_MANAGEMENT_WINDOW_WITH_UUID_SINCE_VERSION)
+        org_kde_plasma_window_management_send_window_with_uuid(management, window->number, window->id);
+    else
+        org_kde_plasma_window_management_send_window(management, window->number);
+}
+
+static const struct list_protocol kde_list = {&org_kde_plasma_window_management_interface, &kde_management_requests,
+                                              kde_announce, org_kde_plasma_window_send_title_changed,
+                                              org_kde_plasma_window_send_unmapped};
+
+/* --- either list -------------------------------------------------------- */
+
+static void bind_list(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
+    (void)data;
+    struct wl_resource *list = wl_resource_create(client, served->interface, (int)version, id);
+    if (!list) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(list, served->requests, NULL, unlink_resource);
+    wl_list_insert(lists.prev, wl_resource_get_link(list));
+    struct window *window;
+    wl_list_for_each(window, &windows, link) served->announce(window, list);
+}
+
+/* --- the windows -------------------------------------------------------- */
+
 static void add_window(const char *id, const char *title) {
     if (find_window(id)) {
         fprintf(stderr, "fixture: window %s exists already\n", id);
@@ -116,11 +214,12 @@ static void add_window(const char *id, const char *title) {
     struct window *window = calloc(1, sizeof *window);
     if (!window) abort();
     snprintf(window->id, sizeof window->id, "%s", id);
+    window->number = ++last_number;
     window->title = strdup(title);
     wl_list_init(&window->handles);
     wl_list_insert(windows.prev, &window->link);
     struct wl_resource *list;
-    wl_resource_for_each(list, &lists) announce(window, list);
+    wl_resource_for_each(list, &lists) served->announce(window, list);
 }
 
 static void set_title(const char *id, const char *title) {
@@ -132,10 +231,7 @@ static void set_title(const char *id, const char *title) {
     free(window->title);
     window->title = strdup(title);
     struct wl_resource *handle;
-    wl_resource_for_each(handle, &window->handles) {
-        ext_foreign_toplevel_handle_v1_send_title(handle, title);
-        ext_foreign_toplevel_handle_v1_send_done(handle);
-    }
+    wl_resource_for_each(handle, &window->handles) served->title(handle, title);
 }
 
 /* The handles stay until their clients destroy them; they only hear
@@ -148,7 +244,7 @@ static void close_window(const char *id) {
     }
     struct wl_resource *handle, *next;
     wl_resource_for_each_safe(handle, next, &window->handles) {
-        ext_foreign_toplevel_handle_v1_send_closed(handle);
+        served->closed(handle);
         wl_resource_set_user_data(handle, NULL);
         wl_list_remove(wl_resource_get_link(handle));
         wl_list_init(wl_resource_get_link(handle));
@@ -203,8 +299,10 @@ static int on_control(int fd, uint32_t mask, void *data) {
 }
 
 int main(int argc, char **argv) {
-    if (argc != 3 || argv[1][0] != '/') {
-        fprintf(stderr, "usage: toplevel_list_fixture /SOCKET/PATH CONTROL_PIPE\n");
+    const int kde = argc == 5 && strcmp(argv[3], "kde") == 0;
+    const int kde_version = kde ? atoi(argv[4]) : 0;
+    if ((argc != 3 && !kde) || argv[1][0] != '/' || (kde && (kde_version < 1 || kde_version > 16))) {
+        fprintf(stderr, "usage: toplevel_list_fixture /SOCKET/PATH CONTROL_PIPE [kde VERSION (1 to 16)]\n");
         return 2;
     }
     /* The socket is made in XDG_RUNTIME_DIR under its base name. */
@@ -220,7 +318,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "fixture: cannot listen on %s/%s: %s\n", argv[1], name, strerror(errno));
         return 1;
     }
-    if (!wl_global_create(display, &ext_foreign_toplevel_list_v1_interface, 1, NULL, bind_list)) {
+    served = kde ? &kde_list : &ext_list;
+    if (!wl_global_create(display, served->interface, kde ? kde_version : 1, NULL, bind_list)) {
         fprintf(stderr, "fixture: cannot create the list's global\n");
         return 1;
     }

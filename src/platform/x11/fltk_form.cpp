@@ -13,6 +13,13 @@ int Px(int twips, int dpi) { return layout::ToPixels(twips, dpi); }
 
 }  // namespace
 
+std::string List1Row(const std::string& caption) {
+    // "@." ends the formats: the rest is drawn as it is. Before a caption
+    // that begins with "@", FLTK would measure the rest without that "@";
+    // "@@" is a literal "@" to both its drawing and its measuring.
+    return (caption.compare(0, 1, "@") == 0 ? "@" : "@.") + caption;
+}
+
 FltkForm::FltkForm(int dpi, const std::function<void()>& createTimer1, Fl_Callback* onClose,
                        void* closeData) {
     window_ = std::make_unique<Fl_Double_Window>(Px(layout::kClientWidth, dpi), Px(layout::kClientHeight, dpi),
@@ -24,8 +31,9 @@ FltkForm::FltkForm(int dpi, const std::function<void()>& createTimer1, Fl_Callba
 
     const layout::Box& list = layout::kList1;
     list1_ = new Fl_Hold_Browser(Px(list.left, dpi), Px(list.top, dpi), Px(list.width, dpi), Px(list.height, dpi));
-    // Titles are shown as they are: no "@" formatting, no tab columns.
-    list1_->format_char(0);
+    // No tab columns. The "@" formats stay on (List1Row turns them off
+    // row by row): with none, FLTK takes an empty row's end for a format
+    // and reads past it.
     list1_->column_char(0);
 
     createTimer1();

@@ -7,12 +7,12 @@
 
 void X11FormWindow::ClearRows() { form_->List1().clear(); }
 
-void X11FormWindow::AppendRow(const std::string& text) { form_->List1().add(text.c_str()); }
+void X11FormWindow::AppendRow(const std::string& text) { form_->List1().add(List1Row(text).c_str()); }
 
 void X11FormWindow::SetRowText(int16_t row, const std::string& text) {
     Fl_Hold_Browser& list = form_->List1();
     if (row < 0 || row >= list.size()) throw SubscriptOutOfRange(row, 0, list.size() - 1);
-    list.text(row + 1, text.c_str());
+    list.text(row + 1, List1Row(text).c_str());
 }
 
 void X11FormWindow::Redraw() {

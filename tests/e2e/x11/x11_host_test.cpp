@@ -21,6 +21,7 @@
 #include "platform/x11/fltk_form.h"
 #include "platform/x11/linux_platform.h"
 // Last: Xlib's macros would clash with gtest's names.
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 namespace {
@@ -87,11 +88,31 @@ protected:
         return s.str();
     }
 
+    // The captions that List1's rows show: their texts without the "@." (or
+    // the "@" before a caption's own "@") that ends FLTK's formats.
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
         Fl_Hold_Browser& list = host_->Form().List1();
-        for (int line = 1; line <= list.size(); ++line) rows.push_back(list.text(line));
+        for (int line = 1; line <= list.size(); ++line) {
+            const std::string text = list.text(line);
+            const bool literal = text.compare(0, 2, "@.") == 0 || text.compare(0, 2, "@@") == 0;
+            EXPECT_TRUE(literal) << "FLTK formats row " << line << ": " << text;
+            rows.push_back(literal ? text.substr(text[1] == '.' ? 2 : 1) : text);
+        }
         return rows;
+    }
+
+    // How many of List1's pixels on the screen are red.
+    int RedPixelsOfList1() {
+        Fl_Hold_Browser& list = host_->Form().List1();
+        host_->Form().Window().make_current();
+        std::unique_ptr<uchar[]> rgb(fl_read_image(nullptr, list.x(), list.y(), list.w(), list.h()));
+        int red = 0;
+        for (int i = 0; i < list.w() * list.h(); ++i) {
+            const uchar* pixel = &rgb[3 * i];
+            if (pixel[0] > 128 && pixel[1] < 96 && pixel[2] < 96) ++red;
+        }
+        return red;
     }
 
     // Delivers events for about `ms` milliseconds.
@@ -148,6 +169,7 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
 
     PumpFor(100);
     EXPECT_TRUE(window.shown());
+    EXPECT_EQ(RedPixelsOfList1(), 0) << "\"@C1\" drew a row in red";
     EXPECT_STREQ(window.label(), "Tolvane");
     EXPECT_EQ(Fl::focus(), &host_->Form().List1());
     EXPECT_EQ(host_->platform.desktop.FindWindowA(nullptr, "TOLVANE"), Presence::Present);  // its own window counts too
@@ -201,7 +223,7 @@ TEST_F(X11HostTest, RowOperations) {
     for (int i = 0; i < 32767; ++i) host_->Window().AppendRow("row " + std::to_string(i));
     EXPECT_EQ(host_->Form().List1().size(), 32767);
     host_->Window().SetRowText(32766, "last");
-    EXPECT_STREQ(host_->Form().List1().text(32767), "last");
+    EXPECT_EQ(Rows().back(), "last");
 }
 
 TEST_F(X11HostTest, EscapeDoesNotCloseACloseRequestDoes) {
