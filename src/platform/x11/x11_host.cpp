@@ -18,7 +18,7 @@
 #include "platform/x11/executable_directory.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/posix_file.h"
-#include "platform/x11/process_start.h"
+#include "platform/x11/started_child.h"
 #include "platform/x11/system_error.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_window_list.h"
@@ -55,6 +55,7 @@ X11Host::X11Host(const char* displayName) {
 
     fl_close = "OK";  // the one button of every box
     InstallChildReaper();
+    if (ChildEndsFd() >= 0) Fl::add_fd(ChildEndsFd(), FL_READ, [](int, void*) { ReapChildren(); }, nullptr);
     signalFd_ = InstallCloseSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnCloseSignal, this);
 }
@@ -63,6 +64,7 @@ X11Host::~X11Host() {
     if (windows_) Fl::remove_fd(windows_->Fd());
     if (wayland_ && wayland_->Fd() >= 0) Fl::remove_fd(wayland_->Fd());
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
+    if (ChildEndsFd() >= 0) Fl::remove_fd(ChildEndsFd());
     Fl::remove_timeout(OnTimer1, this);
 }
 
@@ -182,8 +184,11 @@ void X11Host::WaitForEvents(int milliseconds) {
     pollfd fds[5] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
                      {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
                      {signalFd_, POLLIN, 0}};
-    poll(fds, 5, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
-    TakeChildEnds();
+    // A descriptor of -1 is skipped. Every signal that Tolvane handles
+    // writes to one of these pipes, so an interrupted poll goes on.
+    while (poll(fds, 5, milliseconds) < 0 && errno == EINTR) {
+    }
+    ReapChildren();
 }
 
 // --- The desktop ---------------------------------------------------------
@@ -198,8 +203,7 @@ uint32_t X11Host::FindWindowA(const char*, const std::string& windowName) {
 std::unique_ptr<StartedProgram> X11Host::StartProgram(const std::string& commandLine, int) {
     // X11 has no show state that a starting program would honour; the
     // program and its window manager place and focus its window.
-    const uint64_t endsBefore = ChildProcess::ChildEndsSoFar();
-    return std::make_unique<ChildProcess>(StartCommandLine(commandLine), endsBefore);
+    return std::make_unique<ChildProcess>(commandLine);
 }
 
 // --- Boxes and the end ---------------------------------------------------

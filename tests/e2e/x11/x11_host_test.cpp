@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "platform/x11/child_exits.h"
+#include "platform/x11/started_child.h"
 #include "platform/x11/form_window.h"
 #include "platform/x11/x11_host.h"
 // Last: Xlib's macros would clash with gtest's names.
