@@ -213,6 +213,9 @@ TEST(MonitorEnded, NoWindowWithinTheGraceFailsTheEntryAndTheCycleGoesOn) {
         {"killed by a signal", {0, Kind::Signalled, 9}, "(killed by signal 9)", "14:03.37"},
         {"an exit code beyond 31 bits", {0, Kind::Exited, 3221225477u}, "(exit code 3221225477)", "14:03.37"},
         {"ends 100 polls (2.5 s) after the start", {100, Kind::Exited, 1}, "(exit code 1)", "14:03.39"},
+        // A launcher that ended at once, and the program it started 20 s later.
+        {"the last process of its tree ends 800 polls after the start", {800, Kind::Exited, 0}, "(exit code 0)",
+         "14:03.57"},
     };
     for (const Case& c : cases) {
         Desk d;
@@ -262,6 +265,22 @@ TEST(MonitorEnded, ALauncherWhoseWindowAppearsWithinTheGraceIsRestarted) {
             << afterLookups;
         EXPECT_EQ(host.Journal("FindWindowA Launched").size(), afterLookups + 2u) << afterLookups;
     }
+}
+
+TEST(MonitorEnded, AProgramStartedByALauncherIsWaitedForWhileItRuns) {
+    // The launcher has ended, but the program it started still runs: the
+    // host reports no end, and the window that comes long after the grace
+    // is waited for. The next entry follows in the same cycle.
+    Desk d;
+    FakeHost& host = d.host;
+    d.Load("TITLE=Launched\r\nPROGRAM=launcher.exe\r\nTITLE=Next\r\nPROGRAM=next.exe\r\n");
+    host.programs["launcher.exe"] = {"Launched", 1200};  // 30 s, three grace periods
+    host.programs["next.exe"] = {"Next", 3};
+    d.Tick();
+    d.Tick();
+    EXPECT_EQ(host.LogMessages(), (std::vector<std::string>{"Restarting Launched", "Restarted Launched",
+                                                            "Restarting Next", "Restarted Next"}));
+    EXPECT_EQ(host.started, (std::vector<std::string>{"launcher.exe", "next.exe"}));
 }
 
 TEST(MonitorEnded, AWindowThatAppearsAfterTheGraceIsFoundByTheNextTick) {

@@ -1,8 +1,9 @@
 #pragma once
-// A program that Processes::StartProgram started, as far as its own process
-// goes. The wait for its window asks it whether that process has ended,
-// since a program that has ended without its window will not open one,
-// unless it handed over to another process first.
+// A program that Processes::StartProgram started: its own process and every
+// process it started. The wait for its window asks it whether they have
+// all ended, since a program that has ended without its window will not
+// open one, unless it handed over to a process that it did not start (an
+// instance already running).
 //
 // No platform type: each host keeps what its platform needs (a process
 // handle, a process id) behind it.
@@ -12,7 +13,7 @@
 struct ProcessEnd {
     enum class Kind {
         Running,   // still running, or not known to have ended
-        Exited,    // ended of itself; `number` is its exit code
+        Exited,    // ended of itself; `number` is the started process's exit code
         Signalled  // ended by a signal (Linux); `number` is the signal
     };
     Kind kind = Kind::Running;
@@ -25,7 +26,8 @@ struct ProcessEnd {
 class StartedProgram {
 public:
     virtual ~StartedProgram() = default;
-    // Whether the process has ended, and how. Returns at once. While this
-    // object lives, Desktop::WaitForEvents also returns when the process ends.
+    // Whether the program has ended, and how. Returns at once. While this
+    // object lives, Desktop::WaitForEvents also returns when its last process
+    // ends.
     virtual ProcessEnd End() = 0;
 };

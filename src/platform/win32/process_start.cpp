@@ -30,15 +30,18 @@ std::unique_ptr<StartedProgram> Win32Host::StartProgram(const std::string& comma
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(showState);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    // Suspended until it is in its job, so that nothing it starts escapes.
+    if (!CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                         &process)) {
         const DWORD code = GetLastError();
         throw SystemError(kErrorCannotStart, "Cannot start \"" + commandLine + "\"", code, ProgramOf(commandLine));
     }
-    // Its window tells whether it runs; its process handle, kept for the
-    // wait for that window, tells whether it ended before it appeared.
+    HANDLE job = StartedProcess::NewJob(process.hProcess);
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
-    return std::make_unique<StartedProcess>(process.hProcess, processEnds_);
+    // Its window tells whether it runs; its process and job, kept for the
+    // wait for that window, tell whether it ended before it appeared.
+    return std::make_unique<StartedProcess>(process.hProcess, job, processEnds_);
 }
 
 void Win32Host::EndProgram() {

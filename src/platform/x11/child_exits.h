@@ -1,40 +1,36 @@
 #pragma once
-// The ends of the programs that Tolvane starts on Linux.
+// The ends of Tolvane's children on Linux.
 //
-// SIGCHLD's handler reaps every child as soon as it ends, so that none is
-// left a zombie (Tolvane never waits for a child itself). It keeps how the
-// latest children ended and when, for the waits that ask, and writes a
-// byte into a pipe, so that a poll on the pipe's read end wakes up.
+// Tolvane is a child subreaper: whatever a started program leaves behind
+// when it ends is re-parented to Tolvane, not to init, and Tolvane reaps
+// it. SIGCHLD's handler only writes a byte into a pipe, so that a poll on
+// the pipe's read end wakes up; the children are reaped in the event loop
+// (ReapChildren), which keeps how the followed ones ended. None is left a
+// zombie for longer than the loop takes to come round.
 #include <cstdint>
 
-#include "host/started_program.h"
-
-// Installs the handler and reaps the children that ended before it. A
-// second call changes nothing.
+// Installs the handler, makes Tolvane a subreaper and reaps the children
+// that ended before. A second call changes nothing.
 void InstallChildReaper();
 
 // Read end of the pipe that a child's end writes to (non-blocking,
 // close-on-exec); -1 before InstallChildReaper.
 int ChildEndsFd();
-// Empties that pipe.
-void TakeChildEnds();
 
-// A started child, as the wait for its window asks about it.
-class ChildProcess : public StartedProgram {
-public:
-    // `endsBefore`: ChildEndsSoFar() taken before the child was started,
-    // so that the end of an earlier child with the same id does not count.
-    ChildProcess(int pid, uint64_t endsBefore) : pid_(pid), endsBefore_(endsBefore) {}
-    ProcessEnd End() override;
-    int Pid() const { return pid_; }
+// Empties that pipe, then reaps every child that has ended. Call it when
+// the pipe is readable, and before asking how a child ended.
+void ReapChildren();
 
-    // How many children have ended since InstallChildReaper.
-    static uint64_t ChildEndsSoFar();
+// How many children ReapChildren has reaped so far, followed or not.
+uint64_t ChildrenReaped();
 
-private:
-    int pid_;
-    uint64_t endsBefore_;
-    bool ended_ = false;
-    ProcessEnd end_;
-    int64_t endedAtMs_ = 0;
+// How a followed child ended, as waitpid told it.
+struct ChildEnd {
+    bool ended = false;
+    int status = 0;
 };
+
+// Keeps the end of `pid` when it is reaped, until ForgetChild.
+void FollowChild(int pid);
+void ForgetChild(int pid);
+ChildEnd EndOfChild(int pid);

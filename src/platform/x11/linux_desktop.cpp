@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <poll.h>
 
+#include <cerrno>
+
 #include "platform/x11/child_exits.h"
 
 LinuxDesktop::LinuxDesktop(std::vector<WindowSource*> sources, std::vector<int> alsoWakeOn,
@@ -10,11 +12,14 @@ LinuxDesktop::LinuxDesktop(std::vector<WindowSource*> sources, std::vector<int> 
     : alsoWakeOn_(std::move(alsoWakeOn)), afterEvents_(std::move(afterEvents)) {
     for (WindowSource* source : sources) sources_.push_back({source});
     WatchSources();
+    // The loop reaps the children whose end the reaper's pipe tells.
+    if (ChildEndsFd() >= 0) Fl::add_fd(ChildEndsFd(), FL_READ, [](int, void*) { ReapChildren(); }, nullptr);
 }
 
 LinuxDesktop::~LinuxDesktop() {
     for (const Watched& watched : sources_)
         if (watched.fd >= 0) Fl::remove_fd(watched.fd);
+    if (ChildEndsFd() >= 0) Fl::remove_fd(ChildEndsFd());
 }
 
 void LinuxDesktop::WatchSources() {
@@ -62,6 +67,9 @@ void LinuxDesktop::WaitForEvents(int milliseconds) {
     for (const Watched& watched : sources_) fds.push_back({watched.source->Fd(), POLLIN, 0});
     for (int fd : alsoWakeOn_) fds.push_back({fd, POLLIN, 0});
     fds.push_back({ChildEndsFd(), POLLIN, 0});
-    poll(fds.data(), fds.size(), milliseconds);  // a descriptor of -1 is skipped
-    TakeChildEnds();
+    // A descriptor of -1 is skipped. Every signal that Tolvane handles
+    // writes to one of these pipes, so an interrupted poll goes on.
+    while (poll(fds.data(), fds.size(), milliseconds) < 0 && errno == EINTR) {
+    }
+    ReapChildren();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Programs started on Linux: the program lookup, posix_spawn in a session
-// of their own, and the reaper that tells how each one ended.
+// of their own, each followed with everything it starts (start_tree.h),
+// and the reaper that tells how each one ended (child_exits.h).
 #include "host/processes.h"
 
 class PosixProcesses : public Processes {

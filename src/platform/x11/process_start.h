@@ -11,5 +11,5 @@
 // Throws HostError naming the command line when it cannot be started.
 int StartCommandLine(const std::string& commandLine);
 
-// Tolvane never waits for a child itself: child_exits.h reaps it and tells
-// how it ended.
+// The event loop reaps it (child_exits.h); started_child.h follows it
+// with what it starts.

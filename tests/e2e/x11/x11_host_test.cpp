@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "platform/x11/child_exits.h"
+#include "platform/x11/started_child.h"
 #include "platform/x11/fltk_form.h"
 #include "platform/x11/linux_platform.h"
 // Last: Xlib's macros would clash with gtest's names.

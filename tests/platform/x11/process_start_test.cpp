@@ -1,19 +1,26 @@
 // StartCommandLine: what a started program gets from Tolvane, and the
-// errors that name the command line.
+// errors that name the command line. ChildProcess: a start is followed
+// with everything it starts, and a child's end wakes a poll on the
+// reaper's pipe.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "host/host_error.h"
+#include "platform/x11/child_exits.h"
 #include "platform/x11/executable_directory.h"
 #include "platform/x11/process_start.h"
+#include "platform/x11/started_child.h"
 
 namespace {
 
@@ -94,6 +101,70 @@ TEST(StartCommandLine, ErrorsNameTheCommandLine) {
     EXPECT_EQ(ErrorOf(""), "Cannot start \"\": the command line is empty");
     EXPECT_EQ(ErrorOf("  "), "Cannot start \"  \": the command line is empty");
     EXPECT_EQ(ErrorOf("prog 'a"), "Cannot start \"prog 'a\": unterminated single quote");
+}
+
+// Waits on the reaper's pipe as the host's wait does, through any signal;
+// whether a child's end woke it before the limit.
+bool WokenByAChildsEnd(int limitMs) {
+    pollfd pipe = {ChildEndsFd(), POLLIN, 0};
+    int ready;
+    while ((ready = poll(&pipe, 1, limitMs)) < 0 && errno == EINTR) {
+    }
+    return ready == 1;
+}
+
+long long MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(ChildProcess, HasEndedOnceEveryProcessItStartedHasEnded) {
+    using Kind = ProcessEnd::Kind;
+    struct Case {
+        const char* commandLine;
+        long long atLeastMs;  // the last process of the tree ends then
+        Kind kind;            // how the started process itself ended
+        uint32_t number;
+    } cases[] = {
+        {"/bin/sh -c 'exit 3'", 0, Kind::Exited, 3},
+        {"/bin/sh -c 'kill -9 $$'", 0, Kind::Signalled, 9},
+        {"/bin/sh -c 'sleep 1 & exit 3'", 1000, Kind::Exited, 3},
+        // A process group of its own, in the start's session.
+        {"/bin/sh -c \"perl -e 'setpgrp; sleep 1' &\"", 1000, Kind::Exited, 0},
+        // A session of its own, as a daemon makes.
+        {"/bin/sh -c 'setsid sleep 1 &'", 1000, Kind::Exited, 0},
+    };
+    InstallChildReaper();
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        ChildProcess program(c.commandLine);
+        // Each of these trees ends with a child of Tolvane, and every wait
+        // ends at a child's end: a poll that runs out missed a wake-up.
+        while (!program.End().Ended()) ASSERT_TRUE(WokenByAChildsEnd(10000)) << c.commandLine;
+        EXPECT_GE(MsSince(start), c.atLeastMs) << c.commandLine;
+        const ProcessEnd end = program.End();
+        EXPECT_EQ(end.kind, c.kind) << c.commandLine;
+        EXPECT_EQ(end.number, c.number) << c.commandLine;
+        EXPECT_GE(end.millisecondsAgo, 0) << c.commandLine;
+        // Reaped, the orphans too: Tolvane has no child left, not even a zombie.
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << c.commandLine;
+        EXPECT_EQ(errno, ECHILD) << c.commandLine;
+    }
+}
+
+TEST(ChildProcess, IsNotHeldByWhatAnEarlierStartLeavesBehind) {
+    InstallChildReaper();
+    // Its subshell is re-parented to Tolvane at once, its sleep a second
+    // later, while the next start is followed.
+    ChildProcess earlier("/bin/sh -c '(sleep 1; sleep 60 &) &'");
+    ChildProcess next("/bin/sh -c 'sleep 2'");
+    while (!next.End().Ended()) ASSERT_TRUE(WokenByAChildsEnd(10000));
+    EXPECT_EQ(kill(-earlier.Pid(), 0), 0) << "the earlier tree ended first";
+    EXPECT_FALSE(earlier.End().Ended());
+
+    kill(-earlier.Pid(), SIGKILL);
+    while (!earlier.End().Ended()) ASSERT_TRUE(WokenByAChildsEnd(10000));
+    EXPECT_EQ(earlier.End().kind, ProcessEnd::Kind::Exited);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+// A started program under Windows: followed with everything it starts
+// through its job, its own exit code reported, and the end of its last
+// process waking a long wait.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/win32/win32_host.h"
+
+namespace {
+
+// win_target.exe, built beside this test: with --never --close-after MS it
+// shows nothing and ends MS ms after its start.
+std::string Target() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string narrow(path, path + length);  // the build folder's path is ASCII
+    return "\"" + narrow.substr(0, narrow.find_last_of('\\') + 1) + "win_target.exe\" --never";
+}
+
+TEST(StartedProcess, HasEndedOnceEveryProcessOfItsJobHasEnded) {
+    struct Case {
+        std::string commandLine;
+        ULONGLONG atLeastMs;  // the last process of the tree ends then
+        uint32_t exitCode;    // the started process's own
+    } cases[] = {
+        {"cmd.exe /c exit 3", 0, 3},
+        {"cmd.exe /c start \"\" " + Target() + " --close-after 2000", 2000, 0},
+        {"cmd.exe /c \"start \"\" " + Target() + " --close-after 2000 & exit 3\"", 2000, 3},
+    };
+    // Under Wine the first program that needs the desktop starts its
+    // process, which then lives as long as we do: not inside a start's job.
+    GetDesktopWindow();
+    Win32Host host(GetModuleHandleW(nullptr));
+    for (const Case& c : cases) {
+        const ULONGLONG start = GetTickCount64();
+        std::unique_ptr<StartedProgram> program = host.StartProgram(c.commandLine, SW_SHOWNOACTIVATE);
+        // A wait that the end did not wake would last a minute.
+        while (!program->End().Ended() && GetTickCount64() - start < 30000) host.WaitForEvents(60000);
+        const ULONGLONG took = GetTickCount64() - start;
+        const ProcessEnd end = program->End();
+        ASSERT_TRUE(end.Ended()) << c.commandLine;
+        EXPECT_LT(took, 30000u) << c.commandLine;
+        EXPECT_GE(took, c.atLeastMs) << c.commandLine;
+        EXPECT_EQ(end.kind, ProcessEnd::Kind::Exited) << c.commandLine;
+        EXPECT_EQ(end.number, c.exitCode) << c.commandLine;
+    }
+}
+
+}  // namespace
