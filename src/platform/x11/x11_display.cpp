@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +39,10 @@ void OpenFltkDisplay(const std::string& name, void (*onLost)(void* context), voi
     fl_open_display(display);
     // After FLTK's own handlers, which it installs as it takes the display.
     XSetIOErrorHandler(OnIoError);
+    // A write to a server that has gone fails with EPIPE and reaches the
+    // handler above, which says so; SIGPIPE would end the program without
+    // a word. (Started programs get every signal's default back.)
+    signal(SIGPIPE, SIG_IGN);
 }
 
 int FltkConnectionFd() { return ConnectionNumber(fl_display); }
