@@ -17,6 +17,8 @@ TITLE=Never started
 PROGRAM=$(watched_command "Never started" "$starts")
 INI
 cp "$APP/tolvane.ini" "$WORK/settings.ini"
+how=dismiss
+[ "$PLATFORM" = linux ] && how=sigterm
 
 # The largest memory Tolvane (under Wine: its Wine process) has held, in kB.
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
@@ -37,14 +39,7 @@ check_refused() {
   local peak
   peak=$(peak_kb "$APP_PID")
   [ -n "$peak" ] && [ "$peak" -lt 200000 ] || fail "$what: a peak of $peak kB"
-  if [ "$PLATFORM" = linux ]; then
-    kill -TERM "$APP_PID"
-    app_wait_exit "$APP_PID" 10 || fail "$what: SIGTERM under the box did not end it"
-    expect "$what: exit status after SIGTERM" "$EXIT_STATUS" 143
-  else
-    box_dismiss || fail "$what: could not dismiss the box"
-    app_wait_exit "$APP_PID" 30 || fail "$what: still running 30 s after the box was dismissed"
-  fi
+  end_under_box "$what" "$how"
   expect_log "Started"
   [ ! -e "$starts" ] || fail "$what: a program was started"
   note "$what: the box after $waited ms, a peak of $peak kB"
