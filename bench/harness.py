@@ -115,11 +115,12 @@ def task_seconds(pid):
     return total / 1e9
 
 
-def rss_kb(pid):
+def rss_kb(pid, field="VmRSS"):
+    """The resident memory of pid now, or with field="VmHWM" its peak so far."""
     try:
         with open(f"/proc/{pid}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass

@@ -9,8 +9,8 @@ import subprocess
 import time
 
 import wayland_bench  # beside this file: the Wayland figures
-from harness import (STARTED, Failure, Sampler, cpu_seconds, google_benchmark, scenario, task_seconds, to_ms,
-                     wait_windows)
+from harness import (STARTED, Failure, LogWatch, Sampler, count_of, cpu_seconds, google_benchmark, rss_kb, scenario,
+                     task_seconds, to_ms, wait_windows)
 from watchdogs import PRESENT
 
 def linux_loader(build, quick):
@@ -176,6 +176,36 @@ def app_folder(run, platform, name, exe, settings):
     return app
 
 
+def big_settings_peak(run, platform, exe, env):
+    """The peak memory of the program (VmHWM; under Wine its Wine process)
+    once it has loaded one title and 256 MiB of comments (32 MiB with
+    --quick). The file is read a piece at a time: the peak stays that of a
+    small file."""
+    app = app_folder(run, platform, "big-settings", exe, "TITLE=Bench Window 1\r\n")
+    settings = os.path.join(app, "tolvane.ini")
+    mib = 32 if run.quick else 256
+    with open(settings, "ab") as f:
+        block = (b"; " + b"-" * 60 + b"\r\n") * (1 << 14)  # 1 MiB of 64-byte lines
+        for _ in range(mib):
+            f.write(block)
+    command = ["./tolvane"] if platform == "linux" else ["wine", os.path.join(app, exe)]
+    watch = LogWatch(os.path.join(app, "Tolvane.log"))
+    proc = STARTED.popen(command, cwd=app, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        watch.wait_for(count_of("Loaded Settings"), 300, '"Loaded Settings"')
+        peak = rss_kb(proc.pid, "VmHWM")
+    finally:
+        STARTED.end(proc)
+        watch.stop()
+        os.remove(settings)
+    if peak is None:
+        raise Failure("the program ended before its peak was read")
+    return {"peak_mib": peak / 1024, "file_mib": mib}
+
+
+BIG_SETTINGS_ROW = [("7. peak memory, loading 256 MiB of settings", "peak_mib", "{:.1f}", " MiB")]
+
+
 def many_rows(count):
     """Settings of `count` titles, the most that List1 takes being 32,767."""
     return "".join(f"TITLE=Watched window {k:05d}\r\n" for k in range(1, count + 1))
@@ -233,6 +263,11 @@ def linux_start_many(run):
     return start_to_shown(run.x_linux, run.linux, app, ["./tolvane"], run.x_linux.env, STARTED.end, 3)
 
 
+@scenario("linux", "big_settings", rows=BIG_SETTINGS_ROW)
+def linux_big_settings(run):
+    return big_settings_peak(run, "linux", "tolvane", run.x_linux.env)
+
+
 @scenario("windows", "loader")
 def windows_loader_figures(run):
     return windows_loader(run.wine, run.windows, run.quick)
@@ -260,3 +295,8 @@ def windows_start_many(run):
     app = app_folder(run, "windows", "start-32767", "tolvane.exe", many_rows(32767))
     return start_to_shown(run.x_wine, run.linux, app, ["wine", os.path.join(app, "tolvane.exe")], run.wine.env,
                           STARTED.end, 3)
+
+
+@scenario("windows", "big_settings", rows=BIG_SETTINGS_ROW)
+def windows_big_settings(run):
+    return big_settings_peak(run, "windows", "tolvane.exe", run.wine.env)

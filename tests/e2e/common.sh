@@ -6,6 +6,9 @@
 # window manager check, BUILD (a build folder holding x11_probe).
 set -uo pipefail
 export LC_ALL=C  # texts are compared as bytes
+# Tolvane reads no settings that others can change: what these scripts
+# make is the user's alone to change, whatever the caller's umask.
+umask 022
 XVFB_PID="${XVFB_PID:-}"
 WM_PID="${WM_PID:-}"
 

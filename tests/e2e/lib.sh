@@ -126,5 +126,21 @@ make_app() {
   if [ $# -ge 1 ]; then cp "$1" "$APP/tolvane.ini"; else sed 's/$/\r/' >"$APP/tolvane.ini"; fi
 }
 
+# end_under_box WHAT sigterm|dismiss: ends the Tolvane of $APP_PID under
+# its box: by SIGTERM, which ends it at once (status 143), or as the user
+# does, with OK (status 0).
+end_under_box() {
+  local what=$1
+  if [ "$2" = sigterm ]; then
+    kill -TERM "$APP_PID"
+    app_wait_exit "$APP_PID" 10 || fail "$what: SIGTERM under the box did not end it"
+    expect "$what: exit status after SIGTERM under the box" "$EXIT_STATUS" 143
+  else
+    box_dismiss || fail "$what: could not dismiss the box"
+    app_wait_exit "$APP_PID" 30 || fail "$what: still running 30 s after the box was dismissed"
+    expect "$what: exit status" "$EXIT_STATUS" 0
+  fi
+}
+
 # write_ini LINE...: tolvane.ini in $APP from the arguments, CR LF.
 write_ini() { printf '%s\r\n' "$@" >"$APP/tolvane.ini"; }

@@ -5,6 +5,8 @@
 # row reads "Café Société". The second entry, "Marker Été", has no window
 # and a program that cannot start; its lines mark the end of the first
 # cycle and are in the code page in the log, as the log always was.
+# Each line decides for itself: in a UTF-8 file with one line in the code
+# page (as another editor appends it), both lines read as they were meant.
 # Saved as UTF-8 with a byte-order mark, the file's first line is unknown,
 # mark and all, as it always was.
 #   settings_encoding_test.sh windows BUILD_DIR STATE_DIR
@@ -50,6 +52,7 @@ INI
 }
 saved_as utf-8 "$cafe" "$marker"
 saved_as cp1252 "$cafe_1252" "$marker_1252"
+saved_as mixed "$cafe" "$marker_1252"
 
 APP=$WORK/utf-8-bom
 { printf '\xef\xbb\xbf'; printf 'TITLE=%s\n' "$cafe"; } | make_app

@@ -35,15 +35,7 @@ check_box() {
     expect "$what: box icon" "$(value box0_icon "$boxes")" "$icon"
     expect "$what: Form1 visible" "$(value visible "$(probe form)")" 0
   fi
-  if [ "$how" = sigterm ]; then
-    kill -TERM "$APP_PID"
-    app_wait_exit "$APP_PID" 10 || fail "$what: SIGTERM under the box did not end it"
-    expect "$what: exit status after SIGTERM under the box" "$EXIT_STATUS" 143
-  else
-    box_dismiss || fail "$what: could not dismiss the box"
-    app_wait_exit "$APP_PID" 30 || fail "$what: still running 30 s after the box was dismissed"
-    expect "$what: exit status" "$EXIT_STATUS" 0
-  fi
+  end_under_box "$what" "$how"
   expect_log "Started"
 }
 

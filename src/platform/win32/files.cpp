@@ -72,6 +72,29 @@ private:
     std::string path_;
 };
 
+// A file read is the settings file: only a file on a disk is one. A pipe or
+// a device (under Wine, a FIFO or /dev/zero of the system below) could hold
+// the start or never end.
+[[noreturn]] void RefuseNonRegularFile(const std::string& path, const char* what) {
+    throw HostError(kErrorPathAccess, "Not a regular file: " + path + " is a " + what);
+}
+
+void RefuseNonDiskFile(HANDLE handle, const std::string& path) {
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_PIPE) RefuseNonRegularFile(path, "pipe");
+    if (type != FILE_TYPE_DISK) RefuseNonRegularFile(path, "device");
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        RefuseNonRegularFile(path, "folder");
+}
+
+// A folder does not open as a file; said as what it is.
+void RefuseFolder(const std::wstring& path, const std::string& shown) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        RefuseNonRegularFile(shown, "folder");
+}
+
 }  // namespace
 
 std::unique_ptr<RawFile> Win32Host::OpenFile(const std::string& path, OpenMode mode) {
@@ -79,18 +102,21 @@ std::unique_ptr<RawFile> Win32Host::OpenFile(const std::string& path, OpenMode m
     // reading the log, never makes an open fail.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const bool input = mode == OpenMode::Input;
-    HANDLE handle = CreateFileW(SeamToWide(path).c_str(), input ? GENERIC_READ : FILE_APPEND_DATA, share, nullptr,
+    const std::wstring widePath = SeamToWide(path);
+    HANDLE handle = CreateFileW(widePath.c_str(), input ? GENERIC_READ : FILE_APPEND_DATA, share, nullptr,
                                 input ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         const int number = FileErrorNumber(code, kErrorPathAccess);
         if (number == kErrorFileNotFound) throw HostError(number, "File not found: " + path);
+        if (input) RefuseFolder(widePath, path);
         throw SystemError(number, "Cannot open " + path + (input ? " for reading" : " for appending"),
                           code, path);
     }
     auto file = std::make_unique<Win32File>(handle, path);
-    if (input) return std::make_unique<SeamTextInput>(std::move(file));
-    return file;
+    if (!input) return file;
+    RefuseNonDiskFile(handle, path);
+    return std::make_unique<SeamTextInput>(std::move(file));
 }
 
 std::string Win32Host::AppDirectory() {

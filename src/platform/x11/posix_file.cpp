@@ -2,9 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/host_error.h"
+#include "platform/x11/settings_trust.h"
 #include "platform/x11/system_error.h"
 
 namespace {
@@ -75,7 +77,11 @@ private:
 
 std::unique_ptr<RawFile> OpenPosixFile(const std::string& path, OpenMode mode) {
     const bool append = mode == OpenMode::Append;
-    const int flags = append ? (O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+    // A file to read is opened without waiting: a pipe with no writer, or a
+    // serial line, would otherwise hold the open. Reading a regular file
+    // never waits, with the flag or without it.
+    const int flags = append ? (O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC)
+                             : (O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     int fd;
     do {
         fd = open(path.c_str(), flags, 0644);
@@ -83,8 +89,20 @@ std::unique_ptr<RawFile> OpenPosixFile(const std::string& path, OpenMode mode) {
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT && !append) throw HostError(kErrorFileNotFound, "File not found: " + path);
+        if (!append) RefuseNonRegularPath(path);
         throw HostError(OpenErrorNumber(error), "Cannot open " + path + (append ? " for appending: " : " for reading: ") +
                                                     SystemErrorText(error));
     }
-    return std::make_unique<PosixFile>(fd, path);
+    auto file = std::make_unique<PosixFile>(fd, path);
+    if (!append) {
+        // The file that is open, not whatever stands at the path by now.
+        struct stat status;
+        if (fstat(fd, &status) != 0) {
+            const int error = errno;
+            throw HostError(kErrorDeviceIo, "Cannot read " + path + ": " + SystemErrorText(error));
+        }
+        RefuseNonRegularFile(path, status);
+        RefuseSettingsOthersCanChange(path, status);
+    }
+    return file;
 }

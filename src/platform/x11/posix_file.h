@@ -6,6 +6,7 @@
 
 #include "host/raw_file.h"
 
+// A file to read is a settings file: see settings_trust.h for what is refused.
 // Throws HostError naming the path: 53 when a file to read does not exist,
 // 70 when access is refused, 61 when the disk is full, 75 otherwise.
 std::unique_ptr<RawFile> OpenPosixFile(const std::string& path, OpenMode mode);

@@ -1,5 +1,6 @@
-// The Windows host's text at its edges: a settings file read as UTF-8 or in
-// the code page, the log written in the code page, the system's texts.
+// The Windows host's text at its edges: a settings file read line by line
+// as UTF-8 or in the code page, the log written in the code page, the
+// system's texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,7 +57,6 @@ TEST(SettingsText, Utf8FilesAreTakenAsTheyAre) {
         {"nul bytes kept", std::string("TITLE=a\0b\r\n", 11), std::string("TITLE=a\0b\r\n", 11)},
     };
     for (const DecodeCase& c : cases) {
-        EXPECT_EQ(FileBytesToSeam(c.bytes), c.seam) << c.name;
         // Every split: a letter cut between two reads of the file, or
         // between two reads of the caller, is whole in the text.
         for (size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(7)})
@@ -80,10 +80,58 @@ TEST(SettingsText, OtherFilesAreConvertedFromTheCodePage) {
         {"byte-order mark before cp1252", "\xef\xbb\xbfTITLE=Caf\xe9", "\xc3\xaf\xc2\xbb\xc2\xbfTITLE=Caf\xc3\xa9"},
     };
     for (const DecodeCase& c : cases) {
-        EXPECT_EQ(FileBytesToSeam(c.bytes), c.seam) << c.name;
+        EXPECT_EQ(LineBytesToSeam(c.bytes), c.seam) << c.name;
         for (size_t chunk : {size_t(1), size_t(3)})
             EXPECT_EQ(ReadAsSeam(c.bytes, chunk, 2), c.seam) << c.name << ", chunk " << chunk;
     }
+}
+
+// Each line decides for itself: a line that an editor added in the code
+// page leaves the UTF-8 lines as they are, and the other way round. Lines
+// end at a CR, as Windows reads them; a LF alone stays in its line.
+TEST(SettingsText, EachLineIsUtf8OrInTheCodePage) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the code page is " << GetACP() << ", not 1252";
+    const std::string cafe = "Caf\xc3\xa9";  // as UTF-8, and as seam text
+    const DecodeCase cases[] = {
+        {"one code-page line among UTF-8 lines", "TITLE=" + cafe + "\r\nTITLE=Caf\xe9\r\nTITLE=" + cafe + "\r\n",
+         "TITLE=" + cafe + "\r\nTITLE=" + cafe + "\r\nTITLE=" + cafe + "\r\n"},
+        {"one UTF-8 line among code-page lines", "Caf\xe9\r\n" + cafe + "\r\nCaf\xe9", cafe + "\r\n" + cafe + "\r\n" + cafe},
+        {"ascii lines between", "\r\n;x\r\nCaf\xe9\r\n\r\n" + cafe + "\r\n", "\r\n;x\r\n" + cafe + "\r\n\r\n" + cafe + "\r\n"},
+        {"a CR alone ends a line", cafe + "\rCaf\xe9\r" + cafe, cafe + "\r" + cafe + "\r" + cafe},
+        {"a LF alone does not", cafe + "\nCaf\xe9\r\n" + cafe, "Caf\xc3\x83\xc2\xa9\n" + cafe + "\r\n" + cafe},
+        {"byte-order mark, then a code-page line", "\xef\xbb\xbfTITLE=" + cafe + "\r\nCaf\xe9\r\n",
+         "\xef\xbb\xbfTITLE=" + cafe + "\r\n" + cafe + "\r\n"},
+        {"a letter cut by the end of the file", cafe + "\r\nCaf\xc3", cafe + "\r\nCaf\xc3\x83"},
+    };
+    for (const DecodeCase& c : cases)
+        for (size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(1) << 20})
+            for (size_t readSize : {size_t(1), size_t(4096)})
+                EXPECT_EQ(ReadAsSeam(c.bytes, chunk, readSize), c.seam)
+                    << c.name << ", chunk " << chunk << ", read " << readSize;
+}
+
+// An endless file of short lines, like a device with lines: what is read of
+// it keeps pace with what is handed out, so a file of any size is read in a
+// memory that grows with its longest line alone.
+TEST(SettingsText, AFileIsDecodedAsItIsRead) {
+    class EndlessLines : public RawFile {
+    public:
+        size_t Read(char* buffer, size_t size) override {
+            for (size_t i = 0; i < size; ++i) buffer[i] = line[(given + i) % line.size()];
+            given += size;
+            return size;
+        }
+        void Write(const std::string&) override {}
+        size_t given = 0;
+        const std::string line = "TITLE=Caf\xc3\xa9\r\n";
+    };
+    auto endless = std::make_unique<EndlessLines>();
+    EndlessLines& raw = *endless;
+    SeamTextInput input(std::move(endless));
+    std::string buffer(4096, '\0');
+    size_t handedOut = 0;
+    while (handedOut < (size_t(8) << 20)) handedOut += input.Read(&buffer[0], buffer.size());
+    EXPECT_LE(raw.given, handedOut + (size_t(1) << 20));
 }
 
 TEST(SettingsText, TheLogIsWrittenInTheCodePage) {

@@ -1,8 +1,14 @@
 // The Linux files under the text-file services: errors that say what and
-// where, one write per line, nothing a started program could inherit.
+// where, one write per line, nothing a started program could inherit, and
+// only settings that are a regular file that others cannot change.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -81,17 +87,7 @@ TEST_F(PosixFileTest, OpenErrorsNameThePathAndTheCause) {
     }
 }
 
-TEST_F(PosixFileTest, ReadAndWriteErrorsNameThePath) {
-    // A folder opens for reading; reading it fails.
-    auto folder = OpenPosixFile(dir_, OpenMode::Input);
-    char buffer[16];
-    try {
-        folder->Read(buffer, sizeof buffer);
-        ADD_FAILURE() << "read a folder";
-    } catch (const HostError& error) {
-        EXPECT_EQ(error.number, kErrorPathAccess);
-        EXPECT_EQ(error.description, "Cannot read " + dir_ + ": Is a directory");
-    }
+TEST_F(PosixFileTest, WriteErrorsNameThePath) {
     // /dev/full: every write fails as on a full disk.
     auto full = OpenPosixFile("/dev/full", OpenMode::Append);
     try {
@@ -100,6 +96,104 @@ TEST_F(PosixFileTest, ReadAndWriteErrorsNameThePath) {
     } catch (const HostError& error) {
         EXPECT_EQ(error.number, kErrorDiskFull);
         EXPECT_EQ(error.description, "Cannot write to /dev/full: No space left on device");
+    }
+}
+
+// Refused at the open, which does not wait: a pipe with no writer would
+// hold it, and /dev/zero would never end.
+TEST_F(PosixFileTest, OnlyARegularFileIsRead) {
+    const std::string ini = dir_ + "/tolvane.ini";
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir_ + "/socket";
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"pipe", fifo, fifo + " is a named pipe (FIFO)"},
+        {"folder", dir_, dir_ + " is a folder"},
+        {"device", "/dev/null", "/dev/null is a character device"},
+        {"socket", socketPath, socketPath + " is a socket"},
+        {"symlink to a device", ini + "-zero", ini + "-zero leads to /dev/zero, a character device"},
+        {"symlink to a pipe", ini + "-fifo", ini + "-fifo leads to " + fifo + ", a named pipe (FIFO)"},
+    };
+    ASSERT_EQ(symlink("/dev/zero", (ini + "-zero").c_str()), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), (ini + "-fifo").c_str()), 0);
+    for (const Case& c : cases) {
+        HostError refused = ErrorOf(c.path, OpenMode::Input);
+        EXPECT_EQ(refused.number, kErrorPathAccess) << c.name;
+        EXPECT_EQ(refused.description, "Not a regular file: " + c.said) << c.name;
+    }
+    close(listening);
+}
+
+// Whoever can change the settings, or the folder that holds them and the
+// program, can run programs as the user: only the owner may, and the owner
+// is the user or root.
+TEST_F(PosixFileTest, SettingsThatOthersCanChangeAreRefused) {
+    const std::string ini = dir_ + "/tolvane.ini";
+    std::ofstream(ini) << "TITLE=x\r\n";
+    struct stat folderStatus;
+    ASSERT_EQ(stat(dir_.c_str(), &folderStatus), 0);
+    const std::string group = getgrgid(folderStatus.st_gid)->gr_name;
+    const std::string because =
+        ". The settings' PROGRAM= lines run as you, so only you and root may change them. Fix: chmod go-w '";
+    struct Case {
+        mode_t file, folder;
+        std::string said;  // empty: read
+    };
+    const Case cases[] = {
+        {0644, 0755, ""},
+        {0600, 0700, ""},
+        {0444, 0500, ""},
+        {0664, 0755, ini + ": its group " + group + " may write to it" + because + ini + "'"},
+        {0646, 0755, ini + ": every user may write to it" + because + ini + "'"},
+        {0666, 0755, ini + ": its group " + group + " and every user may write to it" + because + ini + "'"},
+        {0644, 0775, "the folder " + dir_ + ": its group " + group + " may write to it" + because + dir_ + "'"},
+        {0644, 01777, "the folder " + dir_ + ": its group " + group + " and every user may write to it" + because +
+                          dir_ + "'"},
+    };
+    for (const Case& c : cases) {
+        chmod(ini.c_str(), c.file);
+        chmod(dir_.c_str(), c.folder);
+        if (c.said.empty()) {
+            EXPECT_NO_THROW(OpenPosixFile(ini, OpenMode::Input)) << std::oct << c.file << " in " << c.folder;
+            continue;
+        }
+        HostError refused = ErrorOf(ini, OpenMode::Input);
+        EXPECT_EQ(refused.number, kErrorPermissionDenied);
+        EXPECT_EQ(refused.description, "Others can change " + c.said) << std::oct << c.file << " in " << c.folder;
+    }
+    chmod(dir_.c_str(), 0700);
+
+    // A symlink to settings in a folder that others can change.
+    const std::string shared = dir_ + "/shared";
+    mkdir(shared.c_str(), 0700);
+    std::ofstream(shared + "/real.ini") << "TITLE=x\r\n";
+    chmod((shared + "/real.ini").c_str(), 0644);
+    chmod(shared.c_str(), 0777);
+    const std::string link = dir_ + "/linked.ini";
+    ASSERT_EQ(symlink((shared + "/real.ini").c_str(), link.c_str()), 0);
+    EXPECT_EQ(ErrorOf(link, OpenMode::Input).description,
+              "Others can change the folder " + shared + ": its group " + group +
+                  " and every user may write to it" + because + shared + "'");
+
+    // Settings of another user, where a test may give them away.
+    if (geteuid() == 0) {
+        chmod(shared.c_str(), 0755);
+        ASSERT_EQ(chown((shared + "/real.ini").c_str(), 65534, 65534), 0);
+        const std::string owner = getpwuid(65534) ? getpwuid(65534)->pw_name : "65534";
+        EXPECT_EQ(ErrorOf(link, OpenMode::Input).description,
+                  "Others can change " + link + ": it belongs to " + owner +
+                      ". The settings' PROGRAM= lines run as you, so only you and root may change them. "
+                      "Fix: sudo chown root '" + link + "'");
     }
 }
 
