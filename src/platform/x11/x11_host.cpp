@@ -61,7 +61,7 @@ X11Host::X11Host(const char* displayName) {
 
 X11Host::~X11Host() {
     if (windows_) Fl::remove_fd(windows_->Fd());
-    if (wayland_ && wayland_->Fd() >= 0) Fl::remove_fd(wayland_->Fd());
+    if (wayland_) Fl::remove_fd(wayland_->Fd());
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
@@ -118,6 +118,7 @@ void X11Host::OnTimer1(void* data) {
     // before the tick.
     host.PumpEvents();
     if (host.closed_) return;
+    if (host.wayland_) host.wayland_->ReconnectIfLost();
     host.program_.Tick();
 }
 
@@ -135,10 +136,9 @@ void X11Host::OnWindowListEvents(int, void* data) {
     host.CheckConnection();
 }
 
-void X11Host::OnWaylandEvents(int fd, void* data) {
+void X11Host::OnWaylandEvents(int, void* data) {
     X11Host& host = *static_cast<X11Host*>(data);
     host.wayland_->ProcessEvents();
-    if (host.wayland_->ConnectionLost()) Fl::remove_fd(fd);
 }
 
 void X11Host::CheckConnection() {
