@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,10 +56,15 @@ int ConnectSocket(const std::string& display) {
     return fd;
 }
 
+// libwayland's own log says again what Tolvane's own line says (a
+// protocol error): no second line for one failure.
+void SayNothing(const char*, va_list) {}
+
 }  // namespace
 
 std::unique_ptr<WaylandConnection> WaylandConnection::Connect(const std::string& display, ToplevelView& view,
                                                               std::string& problem) {
+    wl_log_set_handler_client(SayNothing);
     const int fd = ConnectSocket(display);
     wl_display* connection = fd >= 0 ? wl_display_connect_to_fd(fd) : nullptr;  // which owns fd from now on
     if (!connection) {
