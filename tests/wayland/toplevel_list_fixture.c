@@ -22,7 +22,8 @@
  * command (a storm: once it is sent) the fixture writes its windows to
  * stdout ("windows: STAMP", the wall clock in seconds once the clients were
  * sent the change, then "  ID TITLE" lines), and "ready" once it listens;
- * "client connected" and "client gone" as clients come and go. */
+ * "storm ended" before the windows once a storm is sent; "client connected"
+ * and "client gone" as clients come and go. */
 #include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -194,6 +195,7 @@ static void end_storm(void) {
         free(title);
     }
     wl_display_flush_clients(display);
+    printf("storm ended\n");
     print_windows();
 }
 

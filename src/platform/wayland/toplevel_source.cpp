@@ -20,7 +20,7 @@ void ToplevelSource::SetLongestCaption(size_t characters) {
     kept_.SetLongestCaption(characters);
 }
 
-Presence ToplevelSource::Find(const std::string& title) const {
+Presence ToplevelSource::Find(const std::string& title) {
     switch (state_) {
         case State::Starting: return Presence::Unknown;
         case State::Following: return live_.Find(title) ? Presence::Present : Presence::Absent;

@@ -29,7 +29,7 @@ public:
     // ToplevelView::SetLongestCaption, for the views of every connection.
     void SetLongestCaption(size_t characters);
 
-    Presence Find(const std::string& title) const;
+    Presence Find(const std::string& title);
 
 private:
     enum class State { Starting, Following, Lost };

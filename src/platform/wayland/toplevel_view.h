@@ -10,13 +10,16 @@
 //
 // The titles are kept as their caption keys (text/caption_key.h), each with
 // the number of windows that have it, so a lookup is one probe of a hash
-// table and a window that closes leaves at once. A title longer than the
+// table and a window that closes leaves at once. A title that changes is
+// keyed at the next lookup, once however often it changed meanwhile: a
+// storm of title changes costs a copy each. A title longer than the
 // longest caption looked up matches nothing, so the view keeps at most
 // that many characters of it, and one more that tells it apart.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class ToplevelView {
 public:
@@ -37,22 +40,29 @@ public:
     void SetLongestCaption(size_t characters);
 
     // Whether a window's whole title equals `title`, letter case ignored.
-    bool Find(const std::string& title) const;
+    bool Find(const std::string& title);
     size_t Size() const { return windows_.size(); }
 
 private:
     struct Window {
-        std::string key;           // of the title applied, cut to the bound
+        std::string title;         // applied since the last lookup, cut to the bound
+        std::string key;           // of the title applied before, counted
         std::string pendingTitle;  // cut to the bound
         bool titlePending = false;
         bool hasTitle = false;
+        bool changed = false;  // title to be keyed
+        bool counted = false;  // key in windowsWithKey_
     };
 
-    std::string Cut(const std::string& title) const;
-    void Count(const std::string& key, int change);
+    // How many bytes of `title` the view keeps: its first longest_ + 1 characters.
+    size_t KeptBytes(const std::string& title) const;
+    void Uncount(const std::string& key);
+    void Changed(uint32_t key, Window& window);
+    void CountChangedTitles();
 
     uint32_t nextKey_ = 1;
     size_t longest_ = SIZE_MAX;
     std::unordered_map<uint32_t, Window> windows_;
     std::unordered_map<std::string, uint32_t> windowsWithKey_;
+    std::vector<uint32_t> changed_;  // windows whose title changed since the last lookup
 };

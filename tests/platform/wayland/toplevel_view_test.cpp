@@ -91,15 +91,21 @@ void Apply(ToplevelView& view, uint32_t a, uint32_t b, const Event& event) {
 }
 
 TEST(ToplevelView, FollowsTheEventsOfAListAndCountsTheWindowsOfEachTitle) {
-    for (const ViewCase& c : kViewCases) {
-        ToplevelView view;
-        const uint32_t other = view.Add();
-        view.SetTitle(other, "Unrelated");
-        const uint32_t a = view.Add();
-        const uint32_t b = view.Add();
-        for (const Event& event : c.events) Apply(view, a, b, event);
-        EXPECT_EQ(view.Find(c.lookedUp), c.found) << c.what;
-        EXPECT_TRUE(view.Find("unrelated")) << c.what;
+    // Titles are keyed at a lookup: looked up after every event, or only at the end.
+    for (bool lookUpEachTime : {false, true}) {
+        for (const ViewCase& c : kViewCases) {
+            ToplevelView view;
+            const uint32_t other = view.Add();
+            view.SetTitle(other, "Unrelated");
+            const uint32_t a = view.Add();
+            const uint32_t b = view.Add();
+            for (const Event& event : c.events) {
+                Apply(view, a, b, event);
+                if (lookUpEachTime) view.Find(c.lookedUp);
+            }
+            EXPECT_EQ(view.Find(c.lookedUp), c.found) << c.what << (lookUpEachTime ? ", looked up each time" : "");
+            EXPECT_TRUE(view.Find("unrelated")) << c.what;
+        }
     }
 }
 
