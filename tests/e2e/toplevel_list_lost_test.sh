@@ -20,7 +20,10 @@ PROGRAM=sh -c 'echo started \$\$ >>$WORK/program.starts; echo "add again Fixture
 END
 app_start_loaded
 err=$WORK/tolvane.err
-lost_lines() { grep -c "^Tolvane: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=$WAYLAND_DISPLAY while .*; the windows it showed count as present until it returns\$" "$err"; }
+lost_lines() {
+  grep -F "Tolvane: lost the connection to the Wayland compositor at WAYLAND_DISPLAY=$WAYLAND_DISPLAY while " "$err" |
+    grep -cF "; the windows it showed count as present until it returns"
+}
 back_lines() { grep -cxF "Tolvane: the Wayland compositor at WAYLAND_DISPLAY=$WAYLAND_DISPLAY is back; Tolvane follows its window list again" "$err"; }
 
 n=0
