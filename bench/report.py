@@ -53,7 +53,7 @@ def report(r, command):
         fmt(get(W, "host_cycle", "large", "wall_ms"), "{:.1f}", " ms") + " (" +
         fmt(get(W, "host_cycle", "large", "wall_ms_max"), "{:.1f}", " ms") + ")", "-", "<= 100 ms")
     row("   first cycle (view built from nothing)", fmt(get(L, "lookup", "first_cycle_ms"), "{:.2f}", " ms"), "-", "-")
-    row("   on Wayland, 100 native windows (fixture compositor)", fmt(get(L, "wayland", "cycle_ms"), "{:.3f}", " ms") +
+    row("   on Wayland, 1,000 entries on 1,000 native windows (fixture compositor)", fmt(get(L, "wayland", "cycle_ms"), "{:.3f}", " ms") +
         " (connect + first " + fmt(get(L, "wayland", "open_and_first_cycle_ms"), "{:.2f}", " ms") + ")", "-", "-")
     row("   one lookup by xdotool search --name", "-", "-", fmt(get(S, "xdotool", "one_ms"), "{:.1f}", " ms"))
     row("3. CPU in a 10 s wait, the watchdog (% of a core)", fmt(get(L, "scenario", "wait", "process"), unit=" %"),

@@ -3,7 +3,7 @@ compositor (tests/wayland/toplevel_list_fixture.c), whose toplevel list
 holds the windows that its control pipe names:
 
     wayland_lookup(linux_build, workdir, quick)
-        one cycle of 100 entries on 100 native windows, through the Wayland
+        one cycle of 1,000 entries on 1,000 native windows, through the Wayland
         window list: {"cycle_ms", "open_and_first_cycle_ms"}
     wayland_latency(linux_build, workdir, x_env, rounds)
         the real program (its own window on the X server of x_env) waiting
@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-WINDOWS = 100
+WINDOWS = 1000
 
 
 def _wait_until(condition, timeout, what):
@@ -91,8 +91,8 @@ class Fixture:
 def wayland_lookup(linux, workdir, quick):
     fixture = Fixture(linux, workdir)
     try:
-        fixture.say(*(f"add w{k} Bench Window {k}" for k in range(1, WINDOWS + 1)))
-        _wait_until(lambda: len(fixture.stamps()) == WINDOWS, 10, "the fixture did not list every window")
+        fixture.say(f"many {WINDOWS} Bench Window")
+        _wait_until(lambda: len(fixture.stamps()) == 1, 10, "the fixture did not list the windows")
         env = dict(os.environ, WAYLAND_DISPLAY=fixture.socket)
         out = subprocess.run([os.path.join(linux, "wayland_cycle_bench"), "--benchmark_format=json",
                               f"--benchmark_min_time={0.1 if quick else 0.5}"],

@@ -1,9 +1,9 @@
-// The cost of a monitor cycle's lookups on Wayland: 100 entries, each looked
-// up among 100 native toplevel windows by the Linux host's Wayland window
-// list, beside the X11 figure of x11_cycle_bench.
+// The cost of a monitor cycle's lookups on Wayland: 1,000 entries, each
+// looked up among 1,000 native toplevel windows by the Linux host's Wayland
+// window list, beside the X11 figure of x11_cycle_bench.
 //
 // Needs a compositor ($WAYLAND_DISPLAY) that lists the windows "Bench
-// Window 1" to "Bench Window 100" in a toplevel list; bench/wayland_bench.py
+// Window 1" to "Bench Window 1000" in a toplevel list; bench/wayland_bench.py
 // starts the test fixture compositor with them.
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kWindows = 100;
+constexpr int kWindows = 1000;
 
 std::vector<std::string> Titles() {
     std::vector<std::string> titles;

@@ -19,4 +19,7 @@ public:
     virtual int Fd() const = 0;
     // A caption longer than this many characters matches nothing.
     virtual void SetLongestCaption(size_t /*characters*/) {}
+    // Once a tick: a source that has lost its desktop tries to connect
+    // again, without blocking.
+    virtual void ReconnectIfLost() {}
 };

@@ -3,7 +3,9 @@
 #   source "$(dirname "$0")/lib.sh" "$@"; source "$FAULTS/wayland.sh"
 #
 #   wayland_setup [xvfb]   the test's folder; with xvfb an X server of its
-#                          own for Tolvane's window (weston, the fixture)
+#                          own for Tolvane's window (weston, the fixture);
+#                          the shipped program (use_quick_program: the test
+#                          build)
 #   start_sway             sway headless as an unprivileged user, with its
 #                          XWayland open to root: WAYLAND_DISPLAY, DISPLAY
 #   start_weston           weston headless as root: WAYLAND_DISPLAY
@@ -67,9 +69,14 @@ wayland_setup() {
   mkdir -p "$HOME"
   unset WAYLAND_DISPLAY DISPLAY
   [ "${1:-}" = xvfb ] && start_xvfb
-  # Their waits are of the shipped period.
+  # Their waits are of the shipped period, unless a test says otherwise.
+  QUICK_TIMER1_MS=$TIMER1_MS
   use_shipped_program
   note "$TEST_NAME in $WORK"
+}
+use_quick_program() {
+  APP_SOURCE=$BUILD/tolvane_quick
+  TIMER1_MS=$QUICK_TIMER1_MS
 }
 
 # The X display that a compositor's XWayland announced in FILE.
@@ -174,8 +181,14 @@ start_fixture() {
   note "fixture $FIXTURE_PID: WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
 }
 
-# fixture_say LINE...: commands for the fixture ("add ID TITLE", "title ID
-# TITLE", "close ID"), written through the pipe in one write.
+# The fixture ended by its pid, as a compositor that crashes: its socket
+# stays until the next one takes it.
+stop_fixture() {
+  kill "$FIXTURE_PID" && wait "$FIXTURE_PID" 2>/dev/null
+}
+
+# fixture_say LINE...: commands for the fixture (toplevel_list_fixture.c
+# lists them), written through the pipe in one write.
 fixture_say() { printf '%s\n' "$@" >"$FIXTURE_CONTROL"; }
 # The fixture's windows as it last listed them in its log: "ID TITLE".
 fixture_windows() { awk '/^windows:/ {list = ""; next} /^  / {list = list substr($0, 3) "\n"} END {printf "%s", list}' "$WORK/fixture.log"; }

@@ -10,16 +10,27 @@
  * SOCKET is the socket's absolute path (its folder is the runtime folder);
  * CONTROL a pipe (made by the caller) that takes one command a line:
  *   add ID TITLE      a new window (ID: a word of the test's choosing)
+ *   many N TITLE      N new windows, IDs m1 to mN, titled "TITLE 1" to "TITLE N"
  *   title ID TITLE    the window's title changes
  *   close ID          the window closes
+ *   storm ID N PACE   N title changes of the window ("TITLE #1" ...), then
+ *                     its title again: PACE changes a millisecond, as a
+ *                     compositor passes on what a client sets; PACE 0: all
+ *                     at once, in one turn of the event loop
+ *   finish            every bound list hears `finished` (and no more; ext)
+ *   error             a protocol error on every bound list
+ *   drop              every client is disconnected
  * Each change reaches every bound list at once (on the ext list ended by
  * `done`; KDE's list has none, and from version 13 on it names a window by
  * its ID as uuid, before by a number). After each
- * command the fixture writes its windows to stdout ("windows: STAMP", the
- * wall clock in seconds once the clients were sent the change, then
- * "  ID TITLE" lines), and "ready" once it listens. */
+ * command (a storm: once it is sent) the fixture writes its windows to
+ * stdout ("windows: STAMP", the wall clock in seconds once the clients were
+ * sent the change, then "  ID TITLE" lines), and "ready" once it listens;
+ * "storm ended" before the windows once a storm is sent; "client connected"
+ * and "client gone" as clients come and go. */
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -55,6 +66,13 @@ static struct wl_list lists;     /* struct wl_resource links of bound lists */
 static char pending[4096];
 static size_t pending_length;
 static uint32_t last_number;
+
+/* The storm under way: its window and the changes left. */
+static struct {
+    char id[64];
+    long left, sent, pace;
+    struct wl_event_source *timer;
+} storm;
 
 static void handle_destroy(struct wl_client *client, struct wl_resource *resource) {
     (void)client;
@@ -263,15 +281,88 @@ static void print_windows(void) {
     fflush(stdout);
 }
 
+static void end_storm(void) {
+    wl_event_source_remove(storm.timer);
+    storm.timer = NULL;
+    struct window *window = find_window(storm.id);
+    if (window) {
+        char *title = strdup(window->title);
+        set_title(storm.id, title);
+        free(title);
+    }
+    wl_display_flush_clients(display);
+    printf("storm ended\n");
+    print_windows();
+}
+
+/* One chunk of the storm; the loop flushes it to the clients before the next. */
+static int on_storm_turn(void *data) {
+    (void)data;
+    struct window *window = find_window(storm.id);
+    for (long k = 0; (k < storm.pace || storm.pace == 0) && storm.left > 0 && window; ++k, --storm.left) {
+        char title[128];
+        snprintf(title, sizeof title, "%.100s #%ld", window->title, ++storm.sent);
+        struct wl_resource *handle;
+        wl_resource_for_each(handle, &window->handles) {
+            ext_foreign_toplevel_handle_v1_send_title(handle, title);
+            ext_foreign_toplevel_handle_v1_send_done(handle);
+        }
+    }
+    if (storm.left == 0 || !window) end_storm();
+    else wl_event_source_timer_update(storm.timer, 1);
+    return 0;
+}
+
+static void start_storm(const char *id, const char *count_and_pace) {
+    if (storm.timer || !find_window(id) || sscanf(count_and_pace, "%ld %ld", &storm.left, &storm.pace) != 2) {
+        fprintf(stderr, "fixture: no storm on %s\n", id);
+        return;
+    }
+    snprintf(storm.id, sizeof storm.id, "%s", id);
+    storm.sent = 0;
+    storm.timer = wl_event_loop_add_timer(wl_display_get_event_loop(display), on_storm_turn, NULL);
+    wl_event_source_timer_update(storm.timer, 1);
+}
+
+static void add_many(const char *count, const char *title) {
+    for (long k = 1; k <= atol(count); ++k) {
+        char id[32], numbered[4200];
+        snprintf(id, sizeof id, "m%ld", k);
+        snprintf(numbered, sizeof numbered, "%s %ld", title, k);
+        add_window(id, numbered);
+    }
+}
+
+/* What a compositor does to its list clients when it goes wrong. */
+static void upset_clients(const char *verb) {
+    struct wl_resource *list, *next;
+    wl_resource_for_each_safe(list, next, &lists) {
+        if (strcmp(verb, "finish") == 0) list_stop(NULL, list);
+        else if (strcmp(verb, "error") == 0) wl_resource_post_error(list, 0, "the fixture was told to fail");
+    }
+    if (strcmp(verb, "drop") == 0) {
+        struct wl_list *clients = wl_display_get_client_list(display);
+        while (!wl_list_empty(clients)) wl_client_destroy(wl_client_from_link(clients->next));
+    }
+}
+
 static void run_command(char *line) {
     char *verb = strtok(line, " ");
     char *id = strtok(NULL, " ");
     char *rest = strtok(NULL, "");
-    if (!verb || !id) {
-        fprintf(stderr, "fixture: not a command: %s\n", line);
+    if (verb && !id && (strcmp(verb, "finish") == 0 || strcmp(verb, "error") == 0 || strcmp(verb, "drop") == 0)) {
+        upset_clients(verb);
+        wl_display_flush_clients(display);
+        print_windows();
         return;
     }
+    if (!verb || !id) {
+        fprintf(stderr, "fixture: not a command: %s\n", line ? line : "");
+        return;
+    }
+    if (strcmp(verb, "storm") == 0 && rest) return start_storm(id, rest);
     if (strcmp(verb, "add") == 0 && rest) add_window(id, rest);
+    else if (strcmp(verb, "many") == 0 && rest) add_many(id, rest);
     else if (strcmp(verb, "title") == 0 && rest) set_title(id, rest);
     else if (strcmp(verb, "close") == 0) close_window(id);
     else fprintf(stderr, "fixture: not a command: %s %s\n", verb, id);
@@ -298,6 +389,24 @@ static int on_control(int fd, uint32_t mask, void *data) {
     return 0;
 }
 
+static void on_client_gone(struct wl_listener *listener, void *data) {
+    (void)data;
+    wl_list_remove(&listener->link);
+    free(listener);
+    printf("client gone\n");
+    fflush(stdout);
+}
+
+static void on_client_created(struct wl_listener *listener, void *data) {
+    (void)listener;
+    struct wl_listener *gone = calloc(1, sizeof *gone);
+    if (!gone) abort();
+    gone->notify = on_client_gone;
+    wl_client_add_destroy_listener(data, gone);
+    printf("client connected\n");
+    fflush(stdout);
+}
+
 int main(int argc, char **argv) {
     const int kde = argc == 5 && strcmp(argv[3], "kde") == 0;
     const int kde_version = kde ? atoi(argv[4]) : 0;
@@ -318,6 +427,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "fixture: cannot listen on %s/%s: %s\n", argv[1], name, strerror(errno));
         return 1;
     }
+    static struct wl_listener client_created = {.notify = on_client_created};
+    wl_display_add_client_created_listener(display, &client_created);
     served = kde ? &kde_list : &ext_list;
     if (!wl_global_create(display, served->interface, kde ? kde_version : 1, NULL, bind_list)) {
         fprintf(stderr, "fixture: cannot create the list's global\n");

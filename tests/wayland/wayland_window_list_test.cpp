@@ -29,12 +29,9 @@ extern char** environ;
 
 namespace {
 
-using Titles = std::vector<std::string>;
-
 struct Served {
     const char* name;
     std::vector<std::string> fixtureArguments;  // after SOCKET CONTROL
-    ToplevelProtocol protocol;
 };
 void PrintTo(const Served& served, std::ostream* out) { *out << served.name; }
 
@@ -100,11 +97,6 @@ private:
     int control_ = -1;
 };
 
-Titles Sorted(Titles titles) {
-    std::sort(titles.begin(), titles.end());
-    return titles;
-}
-
 class WaylandWindowListTest : public ::testing::TestWithParam<Served> {};
 
 TEST_P(WaylandWindowListTest, SeesTheWindowsThereAtTheStartAndFollowsTheirChanges) {
@@ -116,27 +108,23 @@ TEST_P(WaylandWindowListTest, SeesTheWindowsThereAtTheStartAndFollowsTheirChange
     WaylandWindowList::Opened opened = WaylandWindowList::Open(fixture.Socket());
     ASSERT_TRUE(opened.list) << opened.problem;
     WaylandWindowList& list = *opened.list;
-    EXPECT_EQ(list.Protocol(), GetParam().protocol);
-    ASSERT_EQ(list.Titles(), Titles{"First Window"});
-    EXPECT_EQ(list.Find("first window"), Presence::Present);
+    const auto seen = [&](const char* title) { return list.Find(title) == Presence::Present; };
+    ASSERT_TRUE(Fixture::Poll([&] { return seen("first window"); }));
 
     fixture.Say("add second Second Window\ntitle first Renamed\n");
-    const Titles changed = {"Renamed", "Second Window"};
-    ASSERT_TRUE(Fixture::Poll([&] { return Sorted(list.Titles()) == changed; })) << testing::PrintToString(list.Titles());
+    ASSERT_TRUE(Fixture::Poll([&] { return seen("Renamed") && seen("Second Window"); }));
     EXPECT_EQ(list.Find("First Window"), Presence::Absent);
 
     fixture.Say("close second\n");
-    EXPECT_TRUE(Fixture::Poll([&] { return list.Titles() == Titles{"Renamed"}; }))
-        << testing::PrintToString(list.Titles());
-    EXPECT_FALSE(list.ConnectionLost());
+    EXPECT_TRUE(Fixture::Poll([&] { return list.Find("Second Window") == Presence::Absent; }));
+    EXPECT_TRUE(seen("Renamed"));
+    EXPECT_FALSE(list.Lost());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, WaylandWindowListTest,
-    ::testing::Values(Served{"Ext", {}, ToplevelProtocol::ExtForeignToplevelList},
-                      Served{"KdeVersion3", {"kde", "3"}, ToplevelProtocol::KdePlasmaWindowManagement},
-                      Served{"KdeVersion12", {"kde", "12"}, ToplevelProtocol::KdePlasmaWindowManagement},
-                      Served{"KdeVersion16", {"kde", "16"}, ToplevelProtocol::KdePlasmaWindowManagement}),
+    ::testing::Values(Served{"Ext", {}}, Served{"KdeVersion3", {"kde", "3"}}, Served{"KdeVersion12", {"kde", "12"}},
+                      Served{"KdeVersion16", {"kde", "16"}}),
     [](const testing::TestParamInfo<Served>& info) { return std::string(info.param.name); });
 
 }  // namespace

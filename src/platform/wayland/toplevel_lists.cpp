@@ -63,6 +63,7 @@ public:
         handles_.DestroyAll(ext_foreign_toplevel_handle_v1_destroy);
         if (list_) ext_foreign_toplevel_list_v1_destroy(list_);
     }
+    bool Finished() const override { return list_ == nullptr; }
 
 private:
     static ExtList& Self(void* data) { return *static_cast<ExtList*>(data); }
@@ -72,7 +73,6 @@ private:
         ext_foreign_toplevel_handle_v1_add_listener(handle, &kHandleListener, data);
     }
     static void OnFinished(void* data, ext_foreign_toplevel_list_v1* list) {
-        // No more windows will be announced; those known still report.
         ext_foreign_toplevel_list_v1_destroy(list);
         Self(data).list_ = nullptr;
     }
@@ -112,6 +112,7 @@ public:
         handles_.DestroyAll(zwlr_foreign_toplevel_handle_v1_destroy);
         if (manager_) zwlr_foreign_toplevel_manager_v1_destroy(manager_);
     }
+    bool Finished() const override { return manager_ == nullptr; }
 
 private:
     static WlrManager& Self(void* data) { return *static_cast<WlrManager*>(data); }

@@ -14,6 +14,10 @@ class ToplevelList {
 public:
     virtual ~ToplevelList() = default;
 
+    // Whether the compositor has said that it ends the list: it reports
+    // no new windows from then on.
+    virtual bool Finished() const { return false; }
+
     // Binds `protocol` (not None) at the registry's global `name`, at the
     // lower of `version` and the highest version described here.
     static std::unique_ptr<ToplevelList> Bind(ToplevelProtocol protocol, wl_registry* registry, uint32_t name,

@@ -1,6 +1,22 @@
 #include "platform/wayland/toplevel_view.h"
 
 #include "text/caption_key.h"
+#include "text/utf8.h"
+
+namespace {
+
+// The bytes of the first `characters` characters of `text` (all of it
+// when it has no more).
+size_t BytesOfCharacters(const std::string& text, size_t characters) {
+    size_t i = 0;
+    for (size_t n = 0; n < characters && i < text.size(); ++n) {
+        char32_t letter;
+        if (!DecodeUtf8(text, i, letter)) ++i;  // a stray byte: one character, as CaptionKey keeps it
+    }
+    return i;
+}
+
+}  // namespace
 
 uint32_t ToplevelView::Add() {
     const uint32_t key = nextKey_++;
@@ -9,45 +25,86 @@ uint32_t ToplevelView::Add() {
     return key;
 }
 
+size_t ToplevelView::KeptBytes(const std::string& title) const {
+    return longest_ == SIZE_MAX ? title.size() : BytesOfCharacters(title, longest_ + 1);
+}
+
+void ToplevelView::Uncount(const std::string& key) {
+    auto count = windowsWithKey_.find(key);
+    if (--count->second == 0) windowsWithKey_.erase(count);
+}
+
 void ToplevelView::SetPendingTitle(uint32_t key, const std::string& title) {
     auto window = windows_.find(key);
     if (window == windows_.end()) return;
-    window->second.pendingTitle = title;
+    window->second.pendingTitle.assign(title, 0, KeptBytes(title));
     window->second.titlePending = true;
 }
 
 void ToplevelView::Commit(uint32_t key) {
-    auto window = windows_.find(key);
-    if (window == windows_.end()) return;
+    auto found = windows_.find(key);
+    if (found == windows_.end()) return;
+    Window& window = found->second;
     // A window that never sent a title has the empty one, as on X11.
-    if (!window->second.titlePending && window->second.hasTitle) return;
-    window->second.titlePending = false;
-    SetTitle(key, window->second.pendingTitle);
+    if (!window.titlePending && window.hasTitle) return;
+    window.titlePending = false;
+    window.title.swap(window.pendingTitle);
+    window.pendingTitle.clear();
+    Changed(key, window);
 }
 
 void ToplevelView::SetTitle(uint32_t key, const std::string& title) {
     auto window = windows_.find(key);
     if (window == windows_.end()) return;
-    if (window->second.hasTitle && window->second.title == title) return;
-    window->second.title = title;
-    window->second.key = CaptionKey(title);
-    window->second.hasTitle = true;
+    window->second.title.assign(title, 0, KeptBytes(title));
+    Changed(key, window->second);
 }
 
-void ToplevelView::Remove(uint32_t key) { windows_.erase(key); }
-
-void ToplevelView::Clear() { windows_.clear(); }
-
-uint32_t ToplevelView::Find(const std::string& title) const {
-    const std::string wanted = CaptionKey(title);
-    for (const auto& [key, window] : windows_)
-        if (window.hasTitle && window.key == wanted) return key;
-    return 0;
+void ToplevelView::Changed(uint32_t key, Window& window) {
+    window.hasTitle = true;
+    if (window.changed) return;
+    window.changed = true;
+    changed_.push_back(key);
 }
 
-std::vector<std::string> ToplevelView::Titles() const {
-    std::vector<std::string> titles;
-    for (const auto& [key, window] : windows_)
-        if (window.hasTitle) titles.push_back(window.title);
-    return titles;
+void ToplevelView::Remove(uint32_t key) {
+    auto window = windows_.find(key);
+    if (window == windows_.end()) return;
+    if (window->second.counted) Uncount(window->second.key);
+    windows_.erase(window);
+}
+
+void ToplevelView::CountChangedTitles() {
+    for (uint32_t key : changed_) {
+        auto found = windows_.find(key);
+        if (found == windows_.end()) continue;  // closed since
+        Window& window = found->second;
+        window.changed = false;
+        std::string titleKey = CaptionKey(window.title);
+        window.title.clear();
+        if (window.counted && window.key == titleKey) continue;
+        if (window.counted) Uncount(window.key);
+        window.key = std::move(titleKey);
+        window.counted = true;
+        ++windowsWithKey_[window.key];
+    }
+    changed_.clear();
+}
+
+void ToplevelView::SetLongestCaption(size_t characters) {
+    CountChangedTitles();
+    longest_ = characters;
+    windowsWithKey_.clear();
+    for (auto& [key, window] : windows_) {
+        // A key has a character for each of its title's.
+        window.key.resize(KeptBytes(window.key));
+        window.pendingTitle.resize(KeptBytes(window.pendingTitle));
+        if (window.counted) ++windowsWithKey_[window.key];
+    }
+}
+
+bool ToplevelView::Find(const std::string& title) {
+    CountChangedTitles();
+    if (longest_ != SIZE_MAX && BytesOfCharacters(title, longest_) < title.size()) return false;
+    return windowsWithKey_.count(CaptionKey(title)) != 0;
 }

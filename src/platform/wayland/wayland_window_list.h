@@ -1,27 +1,27 @@
 #pragma once
 // The toplevel windows of a Wayland compositor and their titles, kept
-// current by the compositor's events, read through the first toplevel list
-// that it offers (wayland_desktop.h gives the order).
+// current by the compositor's events (wayland_connection.h), and what the
+// list says when the connection is lost (toplevel_source.h).
 //
 // A lookup never blocks on the compositor: it reads what has arrived on
-// the connection, dispatches it into the view (toplevel_view.h) and answers
-// from the view. The owner also watches Fd() and calls ProcessEvents()
-// when it is readable, so that the view keeps up while nobody asks.
+// the connection, dispatches it into the view and answers from the view.
+// The owner also watches Fd() and calls ProcessEvents() when it is
+// readable, so that the view keeps up while nobody asks: a compositor
+// drops a client that leaves its events unread for long.
 //
 // Only the start waits for the compositor, a bounded time, to read its
-// globals and the windows that exist already.
-#include <cstdint>
+// globals and the windows that exist already. Once the connection is lost
+// (it broke, the compositor failed it or finished the list), Tolvane says
+// so once on stderr, connects again without waiting at each tick
+// (ReconnectIfLost), and says when the list is back.
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/window_source.h"
-#include "platform/wayland/toplevel_view.h"
-#include "platform/wayland/wayland_desktop.h"
+#include "platform/wayland/toplevel_source.h"
 
-class ToplevelList;
-struct wl_display;
-struct wl_registry;
+class WaylandConnection;
 
 class WaylandWindowList : public WindowSource {
 public:
@@ -33,7 +33,7 @@ public:
         bool noWindowList = false;  // connected, but the compositor offers no list
     };
     // Connects to `display` (a socket name or absolute path, as in
-    // WAYLAND_DISPLAY) and binds the first toplevel list on offer.
+    // WAYLAND_DISPLAY) and reads the first toplevel list on offer.
     static Opened Open(const std::string& display);
     // The same for $WAYLAND_DISPLAY, nothing when it is unset; a problem
     // is also said on stderr, once.
@@ -43,40 +43,30 @@ public:
     WaylandWindowList(const WaylandWindowList&) = delete;
     WaylandWindowList& operator=(const WaylandWindowList&) = delete;
 
-    // Whether a window's whole title equals `title`, letter case ignored;
-    // Unknown once the connection is lost.
+    // Whether a window's whole title equals `title`, letter case ignored,
+    // as toplevel_source.h says.
     Presence Find(const std::string& title) override;
+    // ToplevelView::SetLongestCaption: once the watched captions are known.
+    void SetLongestCaption(size_t characters) override;
 
     // Reads and dispatches the events that have arrived, without blocking.
     void ProcessEvents() override;
-    // The connection's descriptor to wait on; -1 once it is lost.
-    int Fd() const override;
-    bool ConnectionLost() const { return lost_; }
-    ToplevelProtocol Protocol() const { return protocol_; }
-
-    // The current titles, for tests and benchmarks.
-    std::vector<std::string> Titles();
+    // While the list is lost, connects again (an attempt still under way
+    // is given up); its first answers are read as they arrive.
+    void ReconnectIfLost() override;
+    // The descriptor to wait on: readable when the connection of the
+    // moment has events. The same for the life of the list.
+    int Fd() const override { return readyFd_; }
+    bool Lost() const { return source_.Lost(); }
 
 private:
-    struct Global {
-        uint32_t name;
-        std::string interface;
-        uint32_t version;
-    };
+    explicit WaylandWindowList(std::string display);
+    void Watch(std::unique_ptr<WaylandConnection> connection);
+    void Drop();
+    void FollowTheConnection();
 
-    WaylandWindowList(wl_display* display, std::string name);
-    bool RoundTrip(int timeoutMilliseconds);
-    void ReadEvents(int timeoutMilliseconds);
-    void Lose(const char* what);
-    static void OnGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version);
-    static void OnGlobalRemove(void*, wl_registry*, uint32_t);
-
-    wl_display* display_;
     std::string displayName_;
-    wl_registry* registry_ = nullptr;
-    std::vector<Global> globals_;
-    ToplevelProtocol protocol_ = ToplevelProtocol::None;
-    std::unique_ptr<ToplevelList> list_;
-    ToplevelView view_;
-    bool lost_ = false;
+    int readyFd_;  // an epoll set of the connection's socket
+    ToplevelSource source_;
+    std::unique_ptr<WaylandConnection> connection_;  // the one current or under way
 };

@@ -52,6 +52,11 @@ Presence LinuxDesktop::FindWindowA(const char*, const std::string& windowName) {
     return combined;
 }
 
+void LinuxDesktop::ReconnectLostSources() {
+    for (const Watched& watched : sources_) watched.source->ReconnectIfLost();
+    WatchSources();
+}
+
 void LinuxDesktop::SetLongestCaption(size_t characters) {
     for (const Watched& watched : sources_) watched.source->SetLongestCaption(characters);
 }

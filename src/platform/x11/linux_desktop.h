@@ -29,6 +29,9 @@ public:
     void WaitForEvents(int milliseconds) override;
     void SetLongestCaption(size_t characters) override;
 
+    // Once a tick: the sources that have lost their desktop connect again.
+    void ReconnectLostSources();
+
 private:
     struct Watched {
         WindowSource* source;

@@ -36,6 +36,7 @@ LinuxPlatform::LinuxPlatform(const std::string& displayName) try
           if (x11.ConnectionLost()) window.EndOnLostConnection();
       }) {
     window.SetServerCheck([this] { return x11.ServerAnswers(); });
+    window.SetBeforeTick([this] { desktop.ReconnectLostSources(); });
 } catch (HostError& error) {
     // On a Wayland desktop, no X server means no XWayland.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

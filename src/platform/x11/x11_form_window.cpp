@@ -86,6 +86,7 @@ void X11FormWindow::OnTimer1(void* data) {
     // before the tick.
     window.PumpEvents();
     if (window.closed_) return;
+    if (window.beforeTick_) window.beforeTick_();
     window.events_->Tick();
 }
 

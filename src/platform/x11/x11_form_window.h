@@ -23,6 +23,8 @@ public:
     // Whether the X server still answers (asked when a connection is
     // lost, to say which of the two ways it was lost).
     void SetServerCheck(std::function<bool()> serverAnswers) { serverAnswers_ = std::move(serverAnswers); }
+    // Runs at each tick of Timer1, before the cycle.
+    void SetBeforeTick(std::function<void()> beforeTick) { beforeTick_ = std::move(beforeTick); }
     // A notice shown beside Form1 when it is shown (notice_window.h).
     void SetNotice(std::string title, std::string text);
     // The X server took the window or went away: says which on stderr,
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<FltkForm> form_;
     WindowEvents* events_ = nullptr;
     std::function<bool()> serverAnswers_;
+    std::function<void()> beforeTick_;
     std::string noticeTitle_, noticeText_;
     int signalFd_ = -1;      // close requests by signal (close_signals.h)
     int timerInterval_ = 0;  // ms; 0 while Timer1 is stopped

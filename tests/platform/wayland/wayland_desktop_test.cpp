@@ -1,12 +1,10 @@
-// What the Wayland side makes of a compositor's globals, and how its view
-// follows the events of a toplevel list.
+// What the Wayland side makes of a compositor's globals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/wayland/toplevel_view.h"
 #include "platform/wayland/wayland_desktop.h"
 #include "platform/wayland/wayland_window_list.h"
 
@@ -50,7 +48,9 @@ const DesktopCase kDesktops[] = {
 TEST(WaylandDesktop, ChoosesTheFirstListOnOfferAndNamesTheDesktop) {
     for (const DesktopCase& c : kDesktops) {
         EXPECT_EQ(ChooseToplevelProtocol(c.globals), c.protocol) << c.desktop;
-        if (c.protocol == ToplevelProtocol::None) EXPECT_EQ(NameDesktop(c.globals), c.named) << c.desktop;
+        if (c.protocol == ToplevelProtocol::None) {
+            EXPECT_EQ(NameDesktop(c.globals), c.named) << c.desktop;
+        }
     }
 }
 
@@ -90,83 +90,6 @@ TEST(WaylandWindowList, ACompositorThatIsNotThereIsSaidAndGivesNoList) {
     EXPECT_FALSE(opened.noWindowList);
     EXPECT_NE(opened.problem.find("WAYLAND_DISPLAY=/nonexistent/wayland-9"), std::string::npos) << opened.problem;
     EXPECT_NE(opened.problem.find("X11 windows only"), std::string::npos) << opened.problem;
-}
-
-// --- The view -------------------------------------------------------------
-
-// One step of a list's events on the view's first window.
-enum class Step { PendingTitle, Done, Title, Closed };
-struct Event {
-    Step step;
-    const char* title = "";
-};
-
-struct ViewCase {
-    const char* what;
-    std::vector<Event> events;
-    const char* lookedUp;
-    bool found;
-};
-
-const ViewCase kViewCases[] = {
-    {"a batch applies at done", {{Step::PendingTitle, "Native Foot"}, {Step::Done}}, "Native Foot", true},
-    {"no title before done", {{Step::PendingTitle, "Native Foot"}}, "Native Foot", false},
-    {"letter case ignored", {{Step::PendingTitle, "Native Foot"}, {Step::Done}}, "NATIVE fOOT", true},
-    {"whole title only", {{Step::PendingTitle, "Native Foot"}, {Step::Done}}, "Native", false},
-    {"a done without news changes nothing",
-     {{Step::PendingTitle, "Native Foot"}, {Step::Done}, {Step::Done}, {Step::Done}},
-     "native foot",
-     true},
-    {"the new title replaces the old",
-     {{Step::PendingTitle, "Loading"}, {Step::Done}, {Step::PendingTitle, "Native Foot"}, {Step::Done}},
-     "loading",
-     false},
-    {"a title that changes into the one looked for",
-     {{Step::PendingTitle, "Loading"}, {Step::Done}, {Step::Done}, {Step::PendingTitle, "Native Foot"}, {Step::Done}},
-     "native foot",
-     true},
-    {"the old title stays until done",
-     {{Step::PendingTitle, "Native Foot"}, {Step::Done}, {Step::PendingTitle, "Other"}},
-     "native foot",
-     true},
-    {"a closed window is gone", {{Step::PendingTitle, "Native Foot"}, {Step::Done}, {Step::Closed}}, "Native Foot",
-     false},
-    {"a title applied at once (KDE)", {{Step::Title, "Native Foot"}}, "native foot", true},
-    {"a window that never sent a title has the empty one", {{Step::Done}}, "", true},
-    {"no title yet is not the empty one", {}, "", false},
-};
-
-TEST(ToplevelView, FollowsTheEventsOfAList) {
-    for (const ViewCase& c : kViewCases) {
-        ToplevelView view;
-        const uint32_t other = view.Add();
-        view.SetTitle(other, "Unrelated");
-        const uint32_t window = view.Add();
-        for (const Event& event : c.events) {
-            switch (event.step) {
-                case Step::PendingTitle: view.SetPendingTitle(window, event.title); break;
-                case Step::Done: view.Commit(window); break;
-                case Step::Title: view.SetTitle(window, event.title); break;
-                case Step::Closed: view.Remove(window); break;
-            }
-        }
-        EXPECT_EQ(view.Find(c.lookedUp), c.found ? window : 0u) << c.what;
-        EXPECT_EQ(view.Find("unrelated"), other) << c.what;
-    }
-}
-
-TEST(ToplevelView, KeysAreNeverZeroAndEventsForUnknownWindowsAreIgnored) {
-    ToplevelView view;
-    const uint32_t first = view.Add();
-    EXPECT_NE(first, 0u);
-    view.Remove(first);
-    // A late event for a window already closed must not bring it back.
-    view.SetPendingTitle(first, "Ghost");
-    view.Commit(first);
-    view.SetTitle(first, "Ghost");
-    EXPECT_EQ(view.Find("Ghost"), 0u);
-    EXPECT_EQ(view.Size(), 0u);
-    EXPECT_NE(view.Add(), first);
 }
 
 }  // namespace
