@@ -123,10 +123,19 @@ void GnomeWindowList::WaitUntilAnswered(int timeoutMilliseconds) {
 // the signals that it sends meanwhile come before its answer.
 void GnomeWindowList::Owner(const std::string& uniqueName) {
     if (ownerKnown_ && uniqueName == owner_) return;
+    const bool hadOwner = !owner_.empty();
     ownerKnown_ = true;
     owner_ = uniqueName;
     listCall_ = sd_bus_slot_unref(listCall_);
-    if (owner_.empty()) return view_.OwnerGone();
+    if (owner_.empty()) {
+        if (hadOwner) {
+            Say("GNOME Shell's extension for Tolvane has left the session bus: until it is back, the windows it "
+                "showed last count as open");
+            ownerLeft_ = true;
+        }
+        return view_.OwnerGone();
+    }
+    if (ownerLeft_) Say("GNOME Shell's extension for Tolvane is back on the session bus");
     view_.OwnerCame();
     sd_bus_message* call = nullptr;
     int error = sd_bus_message_new_method_call(bus_, &call, owner_.c_str(), kObjectPath, kInterface, "List");

@@ -65,6 +65,7 @@ private:
     sd_bus_slot* listCall_ = nullptr;  // the pending listing, if any
     std::string owner_;                // the bus name's unique owner, "" when none
     bool ownerKnown_ = false;          // the answer to "who owns it" has come
+    bool ownerLeft_ = false;           // an owner has left while Tolvane ran
     WindowTitleView view_;
     bool lost_ = false;
 };

@@ -39,7 +39,8 @@ WaylandWindowList::Opened WaylandWindowList::Open(const std::string& display) {
     for (const Global& global : list->globals_) interfaces.push_back(global.interface);
     list->protocol_ = ChooseToplevelProtocol(interfaces);
     if (list->protocol_ == ToplevelProtocol::None) {
-        opened.problem = NoWindowListNotice(NameDesktop(interfaces));
+        opened.desktop = NameDesktop(interfaces);
+        opened.problem = NoWindowListNotice(opened.desktop);
         opened.noWindowList = true;
         return opened;
     }

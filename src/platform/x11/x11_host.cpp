@@ -22,6 +22,8 @@
 #include "platform/x11/system_error.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_window_list.h"
+#include "platform/gnome/gnome_session.h"
+#include "platform/gnome/gnome_window_list.h"
 #include "platform/wayland/notice_window.h"
 #include "platform/wayland/wayland_desktop.h"
 #include "platform/wayland/wayland_window_list.h"
@@ -32,6 +34,18 @@ std::string DisplayNameToOpen(const char* displayName) {
     if (displayName && *displayName) return displayName;
     const char* fromEnvironment = std::getenv("DISPLAY");
     return fromEnvironment ? fromEnvironment : "";
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A Wayland desktop without a list that is GNOME, by its globals or by
+// the session's name for it.
+bool IsGnomeWithoutList(const WaylandWindowList::Opened& wayland) {
+    return wayland.noWindowList &&
+           (wayland.desktop == WaylandDesktop::Gnome || NamesGnome(Environment("XDG_CURRENT_DESKTOP")));
 }
 
 }  // namespace
@@ -46,12 +60,25 @@ X11Host::X11Host(const char* displayName) {
         if (wayland && *wayland) error.description = NoXServerError(error.description, wayland);
         throw;
     }
-    WaylandWindowList::Opened wayland = WaylandWindowList::OpenFromEnvironment();
+    WaylandWindowList::Opened wayland;
+    if (!Environment("WAYLAND_DISPLAY").empty()) wayland = WaylandWindowList::Open(Environment("WAYLAND_DISPLAY"));
+    // GNOME's windows come from Tolvane's GNOME Shell extension, whose
+    // notice (it says its own) replaces that of a desktop without a list.
+    if (IsGnomeWithoutList(wayland)) {
+        GnomeWindowList::Opened gnome = GnomeWindowList::OpenFromEnvironment();
+        gnome_ = std::move(gnome.list);
+        if (gnome_) waylandNotice_ = gnome.problem;
+    }
+    if (!gnome_ && !wayland.problem.empty()) {
+        std::fprintf(stderr, "Tolvane: %s%s", wayland.problem.c_str(), wayland.problem.back() == '\n' ? "" : "\n");
+        std::fflush(stderr);
+        if (wayland.noWindowList) waylandNotice_ = wayland.problem;
+    }
     windows_ = std::make_unique<X11WindowList>(name.c_str());
     Fl::add_fd(windows_->Fd(), FL_READ, OnWindowListEvents, this);
     wayland_ = std::move(wayland.list);
-    if (wayland.noWindowList) waylandNotice_ = wayland.problem;
     if (wayland_) Fl::add_fd(wayland_->Fd(), FL_READ, OnWaylandEvents, this);
+    if (gnome_) Fl::add_fd(gnome_->Fd(), FL_READ, OnGnomeEvents, this);
 
     fl_close = "OK";  // the one button of every box
     InstallChildReaper();
@@ -62,6 +89,7 @@ X11Host::X11Host(const char* displayName) {
 X11Host::~X11Host() {
     if (windows_) Fl::remove_fd(windows_->Fd());
     if (wayland_ && wayland_->Fd() >= 0) Fl::remove_fd(wayland_->Fd());
+    if (gnome_ && gnome_->Fd() >= 0) Fl::remove_fd(gnome_->Fd());
     if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
@@ -141,6 +169,12 @@ void X11Host::OnWaylandEvents(int fd, void* data) {
     if (host.wayland_->ConnectionLost()) Fl::remove_fd(fd);
 }
 
+void X11Host::OnGnomeEvents(int fd, void* data) {
+    X11Host& host = *static_cast<X11Host*>(data);
+    host.gnome_->ProcessEvents();
+    if (host.gnome_->ConnectionLost()) Fl::remove_fd(fd);
+}
+
 void X11Host::CheckConnection() {
     if (windows_->ConnectionLost()) EndOnLostConnection();
 }
@@ -179,10 +213,10 @@ void X11Host::WaitForEvents(int milliseconds) {
     if (Fl::ready()) return;
     // A child's end also ends it, through the reaper's pipe: emptied only
     // afterwards, so that an end after the caller last asked is never missed.
-    pollfd fds[5] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
-                     {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {ChildEndsFd(), POLLIN, 0},
-                     {signalFd_, POLLIN, 0}};
-    poll(fds, 5, milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
+    pollfd fds[] = {{FltkConnectionFd(), POLLIN, 0}, {windows_->Fd(), POLLIN, 0},
+                    {wayland_ ? wayland_->Fd() : -1, POLLIN, 0}, {gnome_ ? gnome_->Fd() : -1, POLLIN, 0},
+                    {ChildEndsFd(), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+    poll(fds, sizeof fds / sizeof fds[0], milliseconds);  // a descriptor of -1 is skipped; EINTR (a child ended) ends the wait too
     TakeChildEnds();
 }
 
@@ -191,8 +225,9 @@ void X11Host::WaitForEvents(int milliseconds) {
 Presence X11Host::FindWindowA(const char*, const std::string& windowName) {
     const Presence onX11 = windows_->Find(windowName);
     CheckConnection();
-    if (!wayland_) return onX11;
-    return CombinePresence({onX11, wayland_->Find(windowName)});
+    if (wayland_) return CombinePresence({onX11, wayland_->Find(windowName)});
+    if (gnome_) return CombinePresence({onX11, gnome_->Find(windowName)});
+    return onX11;
 }
 
 std::unique_ptr<StartedProgram> X11Host::StartProgram(const std::string& commandLine, int) {

@@ -1,8 +1,10 @@
 #pragma once
 // The Linux host: Form1 as an FLTK window on X11, the window lookup over
 // a connection of its own (X11WindowList) and, on a Wayland desktop, the
-// compositor's toplevel list beside it (WaylandWindowList), programs started with
-// posix_spawn after the program lookup, plain POSIX files and the local clock.
+// compositor's toplevel list beside it (WaylandWindowList) or, on GNOME,
+// whose compositor has none, the list of Tolvane's GNOME Shell extension
+// (GnomeWindowList), programs started with posix_spawn after the program
+// lookup, plain POSIX files and the local clock.
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@ class FormWindow;
 class Fl_Widget;
 class X11WindowList;
 class WaylandWindowList;
+class GnomeWindowList;
 
 class X11Host : public Host {
 public:
@@ -54,6 +57,7 @@ private:
     static void OnWindowListEvents(int fd, void* host);
     static void OnCloseSignal(int fd, void* host);
     static void OnWaylandEvents(int fd, void* host);
+    static void OnGnomeEvents(int fd, void* host);
     void CheckConnection();
     // The X server took the window or went away: says which on stderr,
     // logs "Stopped" through the close, and ends with a failure status.
@@ -61,6 +65,7 @@ private:
 
     std::unique_ptr<X11WindowList> windows_;
     std::unique_ptr<WaylandWindowList> wayland_;  // null without a Wayland list
+    std::unique_ptr<GnomeWindowList> gnome_;      // null but on GNOME's Wayland session
     std::string waylandNotice_;  // shown beside Form1 where the desktop offers no list
     std::unique_ptr<FormWindow> form_;
     // Linux text files end a line at a LF alone too.
