@@ -13,16 +13,23 @@
 #     closes is not restarted (what the extension showed stays open); once
 #     they are on again, it is restarted once.
 # Also notes how soon a native window's caption is seen after it is shown.
-#   gnome_extension_test.sh linux BUILD_DIR
+#   [TOLVANE_DEB=tolvane_VERSION_amd64.deb] gnome_extension_test.sh linux BUILD_DIR
 source "$(dirname "$0")/lib.sh" "$@"
 source "$FAULTS/wayland.sh"
 source "$FAULTS/gnome.sh"
 gnome_private_mounts "$@"
 gnome_setup
 
-# The package's files, by its install rules, where the user may read them.
-prefix=$GNOME_FILES/prefix
-cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1 || fail "cmake --install (see $WORK/install.log)"
+# The package's files, where the user may read them: those of the .deb
+# that TOLVANE_DEB names (scripts/package builds it), else the same files
+# by the build's install rules.
+if [ -n "${TOLVANE_DEB:-}" ]; then
+  dpkg-deb -x "$TOLVANE_DEB" "$GNOME_FILES/package" || fail "cannot unpack $TOLVANE_DEB"
+  prefix=$GNOME_FILES/package/usr
+else
+  prefix=$GNOME_FILES/prefix
+  cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1 || fail "cmake --install (see $WORK/install.log)"
+fi
 cp "$FAULTS/gtk_window.py" "$BUILD/gnome_caption_watch" "$GNOME_FILES/"
 chmod -R a+rX "$GNOME_FILES"
 start_gnome "$prefix/bin/tolvane-setup"
