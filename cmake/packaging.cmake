@@ -42,6 +42,10 @@ else()
   install(PROGRAMS ${pkg}/tolvane-setup DESTINATION bin)
   install(FILES ${pkg}/tolvane.desktop DESTINATION share/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.png DESTINATION share/icons/hicolor/32x32/apps)
+  # The GNOME Shell extension that shows Tolvane the native Wayland windows
+  # there, one copy per loader, which tolvane-setup puts in place for the user.
+  include(${CMAKE_CURRENT_LIST_DIR}/gnome_shell_extension.cmake)
+  install(DIRECTORY ${GNOME_EXTENSION_DIR}/ DESTINATION share/tolvane/gnome-shell)
   # Off until the user turns it on (tolvane-setup --autostart). Under the
   # prefix /usr (the package) it goes to /etc, under any other to its etc/,
   # decided when installing so that "cmake --install --prefix" stays inside.

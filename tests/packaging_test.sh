@@ -88,7 +88,11 @@ for entry in \
   "-rw-r--r-- ./usr/share/doc/tolvane/tolvane.ini" \
   "-rw-r--r-- ./usr/share/applications/tolvane.desktop" \
   "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/tolvane.png" \
-  "-rw-r--r-- ./etc/xdg/autostart/tolvane.desktop"; do
+  "-rw-r--r-- ./etc/xdg/autostart/tolvane.desktop" \
+  "-rw-r--r-- ./usr/share/tolvane/gnome-shell/gnome-42/window-titles@tolvane/extension.js" \
+  "-rw-r--r-- ./usr/share/tolvane/gnome-shell/gnome-42/window-titles@tolvane/metadata.json" \
+  "-rw-r--r-- ./usr/share/tolvane/gnome-shell/gnome-45/window-titles@tolvane/extension.js" \
+  "-rw-r--r-- ./usr/share/tolvane/gnome-shell/gnome-45/window-titles@tolvane/metadata.json"; do
   grep -qxF -- "$entry" <<<"$contents" || fail "the .deb lacks $entry"
 done
 # Nothing where the program would try to write its log.
@@ -108,11 +112,24 @@ for entry in /usr/share/applications/tolvane.desktop /etc/xdg/autostart/tolvane.
 done
 
 # The private copy, in a scratch HOME, with the autostart turned on.
+# GNOME's settings stay in tolvane-setup's memory: a session bus of the
+# machine's desktop would otherwise enable the extension there.
+export GSETTINGS_BACKEND=memory
 home=$scratch/home
 mkdir -p "$home"
 copy=$home/.local/share/tolvane
 HOME=$home XDG_DATA_HOME='' XDG_CONFIG_HOME='' tolvane-setup --autostart >"$scratch/setup.out" 2>&1 ||
   { cat "$scratch/setup.out"; fail "tolvane-setup failed"; }
+# Where GNOME Shell is installed: the copy of the extension that fits it.
+if command -v gnome-shell >/dev/null; then
+  shell_major=$(gnome-shell --version | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+  flavour=gnome-45
+  [ "$shell_major" -ge 45 ] || flavour=gnome-42
+  extension=$home/.local/share/gnome-shell/extensions/window-titles@tolvane
+  diff -r "/usr/share/tolvane/gnome-shell/$flavour/window-titles@tolvane" "$extension" >/dev/null ||
+    fail "tolvane-setup did not install the $flavour copy of the GNOME Shell extension: $(cat "$scratch/setup.out")"
+  grep -q "Log out and in once" "$scratch/setup.out" || fail "tolvane-setup did not say to log out: $(cat "$scratch/setup.out")"
+fi
 cmp -s /usr/lib/tolvane/tolvane "$copy/tolvane" || fail "the private copy is not the program"
 [ -x "$copy/tolvane" ] || fail "the private copy cannot be run"
 cmp -s /usr/share/tolvane/tolvane.ini "$copy/tolvane.ini" || fail "no example settings beside the copy"

@@ -39,13 +39,29 @@ user_dir() {
 # Processes that end by themselves once the helpers have ended; the end of
 # the test waits for them.
 AWAITED_PIDS=()
+# A text in the environment of everything that a desktop of the test
+# starts (such as its runtime folder): what still carries it at the end is
+# ended, by pid, with a warning.
+LEFTOVER_MARK=
+# Folders outside the build that the test made (for the desktop's user,
+# who may not reach the build folder), removed at the end.
+REMOVED_DIRS=()
 platform_teardown() {
-  local pid
+  local pid dir
   for pid in "${AWAITED_PIDS[@]}"; do
     poll 10 eval "! alive $pid" || { echo "WARNING: $pid did not end; ended now" >&2; kill "$pid"; }
     wait "$pid" 2>/dev/null
   done
+  if [ -n "$LEFTOVER_MARK" ] && ! poll 10 eval '[ -z "$(marked_pids)" ]'; then
+    for pid in $(marked_pids); do
+      echo "WARNING: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) ($pid) was left; ended now" >&2
+      kill "$pid" 2>/dev/null
+    done
+  fi
+  for dir in "${REMOVED_DIRS[@]}"; do rm -rf -- "$dir"; done
 }
+# The processes whose environment holds LEFTOVER_MARK.
+marked_pids() { grep -lsaF -- "$LEFTOVER_MARK" /proc/[0-9]*/environ | cut -d / -f 3; }
 
 wayland_setup() {
   BUILD=$(cd "$BUILD_ARG" && pwd)
@@ -67,7 +83,7 @@ wayland_setup() {
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   export HOME=$WORK/root-home
   mkdir -p "$HOME"
-  unset WAYLAND_DISPLAY DISPLAY
+  unset WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP
   [ "${1:-}" = xvfb ] && start_xvfb
   # Their waits are of the shipped period, unless a test says otherwise.
   QUICK_TIMER1_MS=$TIMER1_MS

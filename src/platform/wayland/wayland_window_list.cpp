@@ -41,7 +41,8 @@ WaylandWindowList::Opened WaylandWindowList::Open(const std::string& display) {
             return opened;
         case WaylandConnection::Stage::Failed:
             opened.noWindowList = connection->NoWindowList();
-            opened.problem = opened.noWindowList ? NoWindowListNotice(NameDesktop(connection->Interfaces()))
+            if (opened.noWindowList) opened.desktop = NameDesktop(connection->Interfaces());
+            opened.problem = opened.noWindowList ? NoWindowListNotice(opened.desktop)
                                                  : "lost the connection to " + compositor + " " +
                                                        connection->Failure() + "; Tolvane watches X11 windows only";
             return opened;

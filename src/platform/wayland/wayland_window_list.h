@@ -20,6 +20,7 @@
 
 #include "host/window_source.h"
 #include "platform/wayland/toplevel_source.h"
+#include "platform/wayland/wayland_desktop.h"
 
 class WaylandConnection;
 
@@ -31,6 +32,7 @@ public:
         std::unique_ptr<WaylandWindowList> list;
         std::string problem;  // "" when the list is there or Wayland is not in use
         bool noWindowList = false;  // connected, but the compositor offers no list
+        WaylandDesktop desktop = WaylandDesktop::Unknown;  // named by its globals, when it offers no list
     };
     // Connects to `display` (a socket name or absolute path, as in
     // WAYLAND_DISPLAY) and reads the first toplevel list on offer.

@@ -1,7 +1,9 @@
 #include "platform/x11/linux_platform.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/gnome/gnome_session.h"
 #include "platform/wayland/wayland_desktop.h"
 
 namespace {
@@ -12,17 +14,46 @@ std::string DisplayNameToOpen(const std::string& displayName) {
     return fromEnvironment ? fromEnvironment : "";
 }
 
-// The compositor's list where WAYLAND_DISPLAY names one; where it offers
-// none, the notice that Form1 shows beside itself.
-std::unique_ptr<WaylandWindowList> OpenWayland(X11FormWindow& window) {
-    WaylandWindowList::Opened opened = WaylandWindowList::OpenFromEnvironment();
-    if (opened.noWindowList) window.SetNotice("Tolvane: Wayland", opened.problem);
-    return std::move(opened.list);
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
-std::vector<WindowSource*> Sources(X11WindowList& x11, WaylandWindowList* wayland) {
+void Say(const std::string& problem) {
+    std::fprintf(stderr, "Tolvane: %s%s", problem.c_str(), !problem.empty() && problem.back() == '\n' ? "" : "\n");
+    std::fflush(stderr);
+}
+
+// The compositor's list where WAYLAND_DISPLAY names one. On GNOME, whose
+// compositor offers none, the windows come from Tolvane's GNOME Shell
+// extension, whose notice (it says its own) replaces that of a desktop
+// without a list. A problem is said on stderr once, and where a list is
+// missing, Form1 shows it beside itself.
+LinuxPlatform::NativeLists OpenNativeLists(X11FormWindow& window) {
+    LinuxPlatform::NativeLists lists;
+    const std::string display = Environment("WAYLAND_DISPLAY");
+    if (display.empty()) return lists;
+    WaylandWindowList::Opened wayland = WaylandWindowList::Open(display);
+    lists.wayland = std::move(wayland.list);
+    std::string notice = wayland.noWindowList ? wayland.problem : "";
+    if (wayland.noWindowList &&
+        (wayland.desktop == WaylandDesktop::Gnome || NamesGnome(Environment("XDG_CURRENT_DESKTOP")))) {
+        GnomeWindowList::Opened gnome = GnomeWindowList::OpenFromEnvironment();
+        if (gnome.list) {
+            lists.gnome = std::move(gnome.list);
+            if (!notice.empty()) window.SetNotice("Tolvane: Wayland", gnome.problem);
+            return lists;
+        }
+    }
+    if (!wayland.problem.empty()) Say(wayland.problem);
+    if (!notice.empty()) window.SetNotice("Tolvane: Wayland", notice);
+    return lists;
+}
+
+std::vector<WindowSource*> Sources(X11WindowList& x11, const LinuxPlatform::NativeLists& native) {
     std::vector<WindowSource*> sources = {&x11};
-    if (wayland) sources.push_back(wayland);
+    if (native.wayland) sources.push_back(native.wayland.get());
+    if (native.gnome) sources.push_back(native.gnome.get());
     return sources;
 }
 
@@ -31,8 +62,8 @@ std::vector<WindowSource*> Sources(X11WindowList& x11, WaylandWindowList* waylan
 LinuxPlatform::LinuxPlatform(const std::string& displayName) try
     : window(DisplayNameToOpen(displayName)),
       x11(DisplayNameToOpen(displayName).c_str()),
-      wayland(OpenWayland(window)),
-      desktop(Sources(x11, wayland.get()), {window.ConnectionFd(), window.CloseSignalFd()}, [this] {
+      native(OpenNativeLists(window)),
+      desktop(Sources(x11, native), {window.ConnectionFd(), window.CloseSignalFd()}, [this] {
           if (x11.ConnectionLost()) window.EndOnLostConnection();
       }) {
     window.SetServerCheck([this] { return x11.ServerAnswers(); });

@@ -1,12 +1,14 @@
 #pragma once
 // The one composition step of the Linux build: Form1 on X11 through FLTK,
 // the X11 view over a connection of its own and, on a Wayland desktop,
-// the compositor's toplevel list beside it, put together as one desktop;
-// programs started with posix_spawn; POSIX files; the local clock.
+// the compositor's toplevel list beside it (on GNOME, which offers none,
+// the list of Tolvane's GNOME Shell extension), put together as one
+// desktop; programs started with posix_spawn; POSIX files; the local clock.
 #include <memory>
 #include <string>
 
 #include "host/host.h"
+#include "platform/gnome/gnome_window_list.h"
 #include "platform/wayland/wayland_window_list.h"
 #include "platform/x11/linux_desktop.h"
 #include "platform/x11/local_clock.h"
@@ -26,7 +28,12 @@ public:
 
     X11FormWindow window;
     X11WindowList x11;
-    std::unique_ptr<WaylandWindowList> wayland;  // null without a Wayland list
+    // The native windows' lists, beside the X11 view: each null where the
+    // desktop offers it not.
+    struct NativeLists {
+        std::unique_ptr<WaylandWindowList> wayland;
+        std::unique_ptr<GnomeWindowList> gnome;
+    } native;
     PosixProcesses processes;
     PosixFileSystem files;
     LocalClock clock;

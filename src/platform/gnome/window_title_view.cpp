@@ -1,0 +1,45 @@
+#include "platform/gnome/window_title_view.h"
+
+#include "text/caption_key.h"
+
+void WindowTitleView::OwnerCame() { state_ = State::Waiting; }
+
+void WindowTitleView::Listed(const Listing& windows) {
+    windows_.clear();
+    counts_.clear();
+    for (const auto& [id, title] : windows) Changed(id, title);
+    state_ = State::Current;
+    everListed_ = true;
+}
+
+void WindowTitleView::Changed(uint64_t id, const std::string& title) {
+    std::string key = CaptionKey(title);
+    auto [window, added] = windows_.try_emplace(id);
+    if (!added) {
+        if (window->second == key) return;
+        Uncount(window->second);
+    }
+    Count(key);
+    window->second = std::move(key);
+}
+
+void WindowTitleView::Closed(uint64_t id) {
+    auto window = windows_.find(id);
+    if (window == windows_.end()) return;
+    Uncount(window->second);
+    windows_.erase(window);
+}
+
+void WindowTitleView::OwnerGone() { state_ = everListed_ ? State::Kept : State::Waiting; }
+
+Presence WindowTitleView::Find(const std::string& caption) const {
+    if (counts_.count(CaptionKey(caption))) return Presence::Present;
+    return state_ == State::Waiting ? Presence::Unknown : Presence::Absent;
+}
+
+void WindowTitleView::Count(const std::string& key) { ++counts_[key]; }
+
+void WindowTitleView::Uncount(const std::string& key) {
+    auto count = counts_.find(key);
+    if (--count->second == 0) counts_.erase(count);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The windows that Tolvane's GNOME Shell extension shows, as its listing
+// and its signals report them, and the lookup by caption. Pure: no bus
+// types, so that the rules below are testable without a bus.
+//
+// A hash table keyed by the caption's key (text/caption_key.h) counts the
+// windows of each title, so a lookup is one probe however many windows
+// the desktop has.
+//
+// What a lookup answers follows the extension's bus name:
+//   - an owner whose listing has arrived: Present or Absent;
+//   - no owner yet, or an owner whose listing has not arrived: Unknown
+//     (captions still kept from an owner before it stay Present);
+//   - an owner that went away after its listing: the captions it showed
+//     stay Present until it returns, the rest are Absent.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/window_presence.h"
+
+class WindowTitleView {
+public:
+    using Listing = std::vector<std::pair<uint64_t, std::string>>;  // window id and title
+
+    // The bus name got an owner: its listing is awaited.
+    void OwnerCame();
+    // The owner's listing: every window it has, replacing what the view held.
+    void Listed(const Listing& windows);
+    // A window that appeared or changed its title; one that closed.
+    void Changed(uint64_t id, const std::string& title);
+    void Closed(uint64_t id);
+    // The owner went away.
+    void OwnerGone();
+
+    Presence Find(const std::string& caption) const;
+    // Whether the owner's listing has arrived (and the owner is still there).
+    bool Current() const { return state_ == State::Current; }
+    size_t Size() const { return windows_.size(); }
+
+private:
+    enum class State { Waiting, Current, Kept };
+
+    void Count(const std::string& key);
+    void Uncount(const std::string& key);
+
+    State state_ = State::Waiting;
+    bool everListed_ = false;
+    std::unordered_map<uint64_t, std::string> windows_;  // id → key of its title
+    std::unordered_map<std::string, int> counts_;        // key → windows with it
+};
