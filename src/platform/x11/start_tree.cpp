@@ -65,8 +65,11 @@ StartTree::StartTree() {
         living.insert(row.session);
         if (row.parent == self) childrenBefore_.insert(row.pid);
     }
+    // A pass over /proc may miss a process born while it reads (a launcher
+    // that forks and ends at once): a session whose process group still
+    // answers is kept too.
     for (auto it = g_startedSessions.begin(); it != g_startedSessions.end();)
-        it = living.count(*it) ? std::next(it) : g_startedSessions.erase(it);
+        it = living.count(*it) || kill(-*it, 0) == 0 || errno == EPERM ? std::next(it) : g_startedSessions.erase(it);
 }
 
 void StartTree::Started(int pid) {
