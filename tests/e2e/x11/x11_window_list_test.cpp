@@ -369,7 +369,7 @@ TEST_F(WindowListTest, TrustsNoManagerThatHasGone) {
         xcb_change_property(own_, XCB_PROP_MODE_REPLACE, Root(0), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
                             32, 1, &check);
         xcb_flush(own_);
-        EXPECT_TRUE(Eventually([&] { return Seen("Framed Client"); })) << checkWindowGone << "\n" << Dump();
+        ASSERT_TRUE(Eventually([&] { return Seen("Framed Client"); })) << checkWindowGone << "\n" << Dump();
         xcb_delete_property(own_, Root(0), Atom("_NET_SUPPORTING_WM_CHECK"));
         xcb_delete_property(own_, Root(0), Atom("_NET_CLIENT_LIST"));
         Destroy(frame);
