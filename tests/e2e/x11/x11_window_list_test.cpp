@@ -30,16 +30,6 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-// Bytes that this process has read so far, from files and sockets.
-long long BytesRead() {
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    long long bytes = 0;
-    while (io >> field >> bytes)
-        if (field == "rchar:") return bytes;
-    return -1;
-}
-
 long NowMs() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -333,7 +323,7 @@ TEST_F(WindowListTest, ACaptionLongerThanTheLongestTitleIsCutAndMatchesNothing) 
     for (int round = 0; round < 10; ++round)
         for (const auto& properties : windows) MakeWindow(Root(0), properties);
     const struct mallinfo2 before = mallinfo2();
-    const long long readBefore = BytesRead();
+    const uint64_t readBefore = xcb_total_read(list.Connection());
     auto seen = [&](const std::string& title) { return list.Find(title) == Presence::Present; };
     ASSERT_TRUE(Eventually([&] { return seen("latin \xC3\xA4r"); }));
     EXPECT_TRUE(seen(eightClefs));     // exactly as long as the longest, in 32 bytes
@@ -342,7 +332,7 @@ TEST_F(WindowListTest, ACaptionLongerThanTheLongestTitleIsCutAndMatchesNothing) 
     EXPECT_FALSE(seen("xxxxxxxx"));
     // What the view reads and keeps of 20 captions of 256 KiB: 9
     // characters each.
-    EXPECT_LT(BytesRead() - readBefore, 256 * 1024);
+    EXPECT_LT(xcb_total_read(list.Connection()) - readBefore, 256u * 1024);
     const struct mallinfo2 after = mallinfo2();
     EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + 256 * 1024);
     int cut = 0;
