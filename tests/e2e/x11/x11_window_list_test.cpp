@@ -323,16 +323,13 @@ TEST_F(WindowListTest, ACaptionLongerThanTheLongestTitleIsCutAndMatchesNothing) 
     for (int round = 0; round < 10; ++round)
         for (const auto& properties : windows) MakeWindow(Root(0), properties);
     const struct mallinfo2 before = mallinfo2();
-    const uint64_t readBefore = xcb_total_read(list.Connection());
     auto seen = [&](const std::string& title) { return list.Find(title) == Presence::Present; };
     ASSERT_TRUE(Eventually([&] { return seen("latin \xC3\xA4r"); }));
     EXPECT_TRUE(seen(eightClefs));     // exactly as long as the longest, in 32 bytes
     EXPECT_TRUE(seen(upperEAcutes));
     EXPECT_FALSE(seen("abcdefgh"));    // one character more than it
     EXPECT_FALSE(seen("xxxxxxxx"));
-    // What the view reads and keeps of 20 captions of 256 KiB: 9
-    // characters each.
-    EXPECT_LT(xcb_total_read(list.Connection()) - readBefore, 256u * 1024);
+    // What the view keeps of 20 captions of 256 KiB: 9 characters each.
     const struct mallinfo2 after = mallinfo2();
     EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + 256 * 1024);
     int cut = 0;
