@@ -25,6 +25,10 @@ constexpr uint32_t kMaxEncodedCaptionUnits = 1 << 16;
 // a frame's own children, and one level of decoration inside them.
 constexpr int kMaxClientDepth = 2;
 
+// How long a lookup that finds its caption may go without reading the
+// connection.
+constexpr std::chrono::milliseconds kReadInterval(1);
+
 constexpr uint32_t kTopLevelMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
 struct FreeDeleter {
@@ -118,11 +122,14 @@ bool X11WindowList::IsManagerCheck(xcb_window_t window) const {
 }
 
 Presence X11WindowList::Find(const std::string& title) {
-    const size_t length = CharacterCount(title);
-    if (length > longestCaption_) SetLongestCaption(length);
-    Refresh();
+    // No more characters than bytes: most titles need no count.
+    if (title.size() > longestCaption_) SetLongestCaption(std::max(longestCaption_, CharacterCount(title)));
+    const std::string key = CaptionKey(title);
+    const bool readDue = std::chrono::steady_clock::now() - lastRead_ >= kReadInterval;
+    Refresh(readDue);
+    if (!readDue && !keyCounts_.count(key)) Refresh(true);  // missing only after all that the server sent
     if (ConnectionLost()) return Presence::Unknown;
-    return keyCounts_.count(CaptionKey(title)) ? Presence::Present : Presence::Absent;
+    return keyCounts_.count(key) ? Presence::Present : Presence::Absent;
 }
 
 void X11WindowList::SetLongestCaption(size_t characters) {
@@ -135,15 +142,21 @@ void X11WindowList::SetLongestCaption(size_t characters) {
 }
 
 std::vector<std::pair<uint32_t, std::string>> X11WindowList::TopLevels() {
-    Refresh();
+    Refresh(true);
     std::vector<std::pair<uint32_t, std::string>> view;
     for (const auto& window : topLevels_) view.emplace_back(window.first, window.second.caption);
     std::sort(view.begin(), view.end());
     return view;
 }
 
-void X11WindowList::ProcessEvents() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+void X11WindowList::ProcessEvents() { TakeEvents(true); }
+
+void X11WindowList::TakeEvents(bool fromServer) {
+    // Events may also wait in the queue without a read: taken in by the
+    // wait for a reply.
+    if (fromServer) lastRead_ = std::chrono::steady_clock::now();
+    while (xcb_generic_event_t* event =
+               fromServer ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_)) {
         Handle(*event);
         std::free(event);
     }
@@ -192,8 +205,8 @@ void X11WindowList::Forget(xcb_window_t window) {
     topLevels_.erase(found);
 }
 
-void X11WindowList::Refresh() {
-    ProcessEvents();
+void X11WindowList::Refresh(bool fromServer) {
+    TakeEvents(fromServer);
     if (ConnectionLost()) {
         topLevels_.clear();
         captionsToRead_.clear();

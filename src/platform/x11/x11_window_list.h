@@ -24,11 +24,15 @@
 // A lookup has to be cheap, since a cycle makes one per entry and a wait
 // one every 25 ms: the list keeps a view that X events keep current. Its
 // selection on the roots and on the windows it knows tells it when windows
-// come, go, are reparented or change their captions; a lookup drains the
+// come, go, are reparented or change their captions; a lookup takes the
 // events that have arrived without blocking, refreshes only what they said
 // changed (with the requests for it sent together), and answers from a
 // table of caption keys, each with the number of windows that have it: one
-// probe. A quiet desktop costs a lookup no request at all.
+// probe. A quiet desktop costs a lookup no request at all. Reading the
+// connection costs a system call, more than the rest of a lookup: a lookup
+// reads it when a millisecond has passed since it was last read, and
+// always before it answers that a caption is missing, so a caption found
+// is at most that old and a missing one is never so.
 //
 // What other programs put in their captions cannot fill Tolvane's memory:
 // a caption longer than the longest caption looked for matches nothing,
@@ -38,6 +42,7 @@
 // were cut are read again, so answers stay exact.
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -91,7 +96,8 @@ private:
         bool fromClientList = false;  // a manager keeps _NET_CLIENT_LIST
     };
 
-    void Refresh();
+    void Refresh(bool fromServer);
+    void TakeEvents(bool fromServer);
     void RebuildTopLevels();
     std::vector<xcb_window_t> ClientListOfManager(Screen& screen);
     std::vector<xcb_window_t> RootChildren(xcb_window_t root);
@@ -113,6 +119,7 @@ private:
     } atoms_{};
 
     size_t longestCaption_ = 0;    // characters
+    std::chrono::steady_clock::time_point lastRead_;  // of the connection
     bool topLevelsStale_ = true;   // rebuild the list of top-level windows
     std::unordered_map<xcb_window_t, TopLevel> topLevels_;
     std::unordered_set<xcb_window_t> captionsToRead_;  // of top-levels

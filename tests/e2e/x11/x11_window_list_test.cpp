@@ -111,15 +111,17 @@ protected:
         for (const Text& p : properties)
             xcb_change_property(own_, XCB_PROP_MODE_REPLACE, window, Atom(p.property), Atom(p.type), 8,
                                 static_cast<uint32_t>(p.bytes.size()), p.bytes.data());
-        xcb_flush(own_);
+        Sync();
         return window;
     }
+    // Returns once the server has done what the test asked for.
+    void Sync() { free(xcb_get_input_focus_reply(own_, xcb_get_input_focus(own_), nullptr)); }
     xcb_window_t Captioned(const std::string& caption, xcb_window_t parent = 0) {
         return MakeWindow(parent ? parent : Root(0), {{"_NET_WM_NAME", "UTF8_STRING", caption}});
     }
     void Destroy(xcb_window_t window) {
         xcb_destroy_window(own_, window);
-        xcb_flush(own_);
+        Sync();
     }
     xcb_atom_t Atom(const char* name) {
         xcb_intern_atom_reply_t* reply =
@@ -297,7 +299,7 @@ TEST_F(WindowListTest, CountsWindowsThatShareACaption) {
     ASSERT_TRUE(Eventually([&] { return WindowCaptioned("Twin Caption") != 0; })) << Dump();
     xcb_change_property(own_, XCB_PROP_MODE_REPLACE, second, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8, 11,
                         "Twin Parted");
-    xcb_flush(own_);
+    Sync();
     ASSERT_TRUE(Eventually([&] { return Seen("twin parted"); })) << Dump();
     EXPECT_TRUE(Seen("twin caption"));
     Destroy(third);
@@ -368,7 +370,7 @@ TEST_F(WindowListTest, TrustsNoManagerThatHasGone) {
                             nullptr);
         xcb_change_property(own_, XCB_PROP_MODE_REPLACE, Root(0), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
                             32, 1, &check);
-        xcb_flush(own_);
+        Sync();
         ASSERT_TRUE(Eventually([&] { return Seen("Framed Client"); })) << checkWindowGone << "\n" << Dump();
         xcb_delete_property(own_, Root(0), Atom("_NET_SUPPORTING_WM_CHECK"));
         xcb_delete_property(own_, Root(0), Atom("_NET_CLIENT_LIST"));
