@@ -307,6 +307,15 @@ TEST_F(WindowListTest, CountsWindowsThatShareACaption) {
     EXPECT_TRUE(Seen("twin parted"));
 }
 
+TEST_F(WindowListTest, AnswersMissingOnlyAfterAllThatTheServerSent) {
+    // Found captions may be a moment old; a missing one, which starts a
+    // program, never is: a window made just after the last read is there.
+    EXPECT_FALSE(Seen("Made Just Now"));
+    list_.ProcessEvents();
+    Captioned("Made Just Now");
+    EXPECT_TRUE(Seen("Made Just Now")) << Dump();
+}
+
 TEST_F(WindowListTest, ACaptionLongerThanTheLongestTitleIsCutAndMatchesNothing) {
     X11WindowList list(nullptr);
     list.SetLongestCaption(8);
