@@ -1,6 +1,7 @@
 """The performance report: one table of every figure, side by side."""
 import platform
 
+import x11_scale
 from harness import SCENARIOS
 
 
@@ -86,6 +87,19 @@ def report(r, command):
         fmt(get(L, "wayland_latency", "median_ms"), "{:.1f}", " ms") + " (" +
         fmt(get(L, "wayland_latency", "max_ms"), "{:.1f}", " ms") + f", {get(L, 'wayland_latency', 'samples')})",
         "-", "-")
+    goals = {"32767x1000": "X11 <= 10 ms CPU", "10000x10000": "X11 <= 5 ms CPU"}
+    for k, (entries, windows) in enumerate(x11_scale.SIZES):
+        size = x11_scale.size_key(entries, windows)
+        program = get(L, "program_cycles", size, "cpu_ms_per_cycle")
+        row(f"{'7.' if k == 0 else '  '} cycle CPU, {entries:,} entries on {windows:,} windows",
+            fmt(get(L, "scale", size, "tolvane", "cycle_cpu_ms"), "{:.3f}", " ms") +
+            ("" if program is None else "; the program " + fmt(program, "{:.2f}", " ms")), "-",
+            "python3-xlib " + fmt(get(L, "scale", size, "python", "cycle_cpu_ms"), "{:.1f}", " ms") + "; xdotool " +
+            fmt(get(L, "scale", size, "xdotool_cpu_ms"), "{:.0f}", " ms"), goals.get(size, ""))
+    row("8. resident memory beside 100 captions of 256 KiB (peak)",
+        fmt(get(L, "long_captions", "long", "rss_kb"), "{:.0f}", " KiB") + " (" +
+        fmt(get(L, "long_captions", "long", "peak_kb"), "{:.0f}", " KiB") + "); beside ordinary captions " +
+        fmt(get(L, "long_captions", "short", "rss_kb"), "{:.0f}", " KiB"), "-", "-", "X11 <= 20 MB")
     idle = r.get("idle_s")
     row(f"5. idle CPU over {idle:.0f} s, the watchdog", fmt(get(L, "scenario", "idle", "process"), "{:.3f}", " %"),
         fmt(get(W, "scenario", "idle", "process"), "{:.3f}", " %"),
@@ -136,5 +150,7 @@ def report(r, command):
     print("children), as a share of one core. Wine: the tolvane.exe process; the prefix's wineserver and its")
     print("other processes apart (spin: Windows = process + wineserver + the process holding the windows).")
     print("Latency: the target's stamp once its window exists -> the line landing in the log (inotify).")
+    print("7.: the X11 view's cycle (x11_scale_bench, this thread's CPU) and the program's (schedstat per tick),")
+    print("beside a python3-xlib script and an xdotool loop (timed on a sample of searches) on the same desktop.")
     print(f"Reproduce: {command}")
 
