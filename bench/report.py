@@ -87,19 +87,6 @@ def report(r, command):
         fmt(get(L, "wayland_latency", "median_ms"), "{:.1f}", " ms") + " (" +
         fmt(get(L, "wayland_latency", "max_ms"), "{:.1f}", " ms") + f", {get(L, 'wayland_latency', 'samples')})",
         "-", "-")
-    goals = {"32767x1000": "X11 <= 10 ms CPU", "10000x10000": "X11 <= 5 ms CPU"}
-    for k, (entries, windows) in enumerate(x11_scale.SIZES):
-        size = x11_scale.size_key(entries, windows)
-        program = get(L, "program_cycles", size, "cpu_ms_per_cycle")
-        row(f"{'7.' if k == 0 else '  '} cycle CPU, {entries:,} entries on {windows:,} windows",
-            fmt(get(L, "scale", size, "tolvane", "cycle_cpu_ms"), "{:.3f}", " ms") +
-            ("" if program is None else "; the program " + fmt(program, "{:.2f}", " ms")), "-",
-            "python3-xlib " + fmt(get(L, "scale", size, "python", "cycle_cpu_ms"), "{:.1f}", " ms") + "; xdotool " +
-            fmt(get(L, "scale", size, "xdotool_cpu_ms"), "{:.0f}", " ms"), goals.get(size, ""))
-    row("8. resident memory beside 100 captions of 256 KiB (peak)",
-        fmt(get(L, "long_captions", "long", "rss_kb"), "{:.0f}", " KiB") + " (" +
-        fmt(get(L, "long_captions", "long", "peak_kb"), "{:.0f}", " KiB") + "); beside ordinary captions " +
-        fmt(get(L, "long_captions", "short", "rss_kb"), "{:.0f}", " KiB"), "-", "-", "X11 <= 20 MB")
     idle = r.get("idle_s")
     row(f"5. idle CPU over {idle:.0f} s, the watchdog", fmt(get(L, "scenario", "idle", "process"), "{:.3f}", " %"),
         fmt(get(W, "scenario", "idle", "process"), "{:.3f}", " %"),
@@ -117,6 +104,21 @@ def report(r, command):
         fmt(get(L, "start", "median_ms"), "{:.0f}", " ms") + " (" + fmt(get(L, "start", "max_ms"), "{:.0f}") + ")",
         fmt(get(W, "start", "median_ms"), "{:.0f}", " ms") + " (" + fmt(get(W, "start", "max_ms"), "{:.0f}") + ")",
         "-")
+
+    goals = {"32767x1000": "X11 <= 10 ms CPU", "10000x10000": "X11 <= 5 ms CPU"}
+    for k, (entries, windows) in enumerate(x11_scale.SIZES):
+        size = x11_scale.size_key(entries, windows)
+        program = get(L, "program_cycles", size, "cpu_ms_per_cycle")
+        row(f"{'7.' if k == 0 else '  '} cycle CPU, {entries:,} {'entry' if entries == 1 else 'entries'} on "
+            f"{windows:,} windows",
+            fmt(get(L, "scale", size, "tolvane", "cycle_cpu_ms"), "{:.3f}", " ms") +
+            ("" if program is None else "; the program " + fmt(program, "{:.2f}", " ms")), "-",
+            "python3-xlib " + fmt(get(L, "scale", size, "python", "cycle_cpu_ms"), "{:.1f}", " ms") + "; xdotool " +
+            fmt(get(L, "scale", size, "xdotool_cpu_ms"), "{:,.0f}", " ms"), goals.get(size, ""))
+    row("8. resident memory beside 100 captions of 256 KiB (peak)",
+        fmt(get(L, "long_captions", "long", "rss_kb"), "{:.0f}", " KiB") + " (" +
+        fmt(get(L, "long_captions", "long", "peak_kb"), "{:.0f}", " KiB") + "); beside ordinary captions " +
+        fmt(get(L, "long_captions", "short", "rss_kb"), "{:.0f}", " KiB"), "-", "-", "X11 <= 20 MB")
 
     # The rows that registered scenarios bring, each in its platform's column.
     # A label that two platforms share is one row.

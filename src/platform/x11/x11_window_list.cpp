@@ -383,7 +383,7 @@ void X11WindowList::SetCaption(TopLevel& window, const std::vector<std::string>&
     }
     window.keys.clear();
     // What was read of a caption that is not whole is already longer than
-    // the longest caption.
+    // the longest caption (of another encoding: longer than 256 KiB).
     window.cut = !whole;
     for (const std::string& reading : readings) {
         if (!whole || CharacterCount(reading) > longestCaption_) {
