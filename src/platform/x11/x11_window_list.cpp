@@ -395,6 +395,7 @@ void X11WindowList::SetCaption(TopLevel& window, const std::vector<std::string>&
         ++keyCounts_[key];
         window.keys.push_back(std::move(key));
     }
-    window.caption = readings.empty() ? std::string()
-                                      : readings[0].substr(0, LengthOfFirstCharacters(readings[0], longestCaption_ + 1));
+    window.caption.clear();
+    if (!readings.empty())
+        window.caption = readings[0].substr(0, LengthOfFirstCharacters(readings[0], longestCaption_ + 1));
 }

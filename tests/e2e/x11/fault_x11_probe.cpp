@@ -203,7 +203,8 @@ int GoneDrag(Display* d, Window target) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: fault_x11_probe forms | boxes | ping WINDOW SECONDS [INTERVAL_MS] | gone-drag WINDOW\n");
+    std::fprintf(stderr,
+                 "usage: fault_x11_probe forms | boxes | ping WINDOW SECONDS [INTERVAL_MS] | gone-drag WINDOW\n");
     return 2;
 }
 
