@@ -116,7 +116,7 @@ def task_seconds(pid):
 
 
 def rss_kb(pid, field="VmRSS"):
-    """The resident memory of pid now, or with field="VmHWM" its peak so far."""
+    """Resident memory of pid in KiB: now (VmRSS) or at its peak (VmHWM)."""
     try:
         with open(f"/proc/{pid}/status") as f:
             for line in f:
@@ -154,6 +154,29 @@ def end_pid_if(pid, program):
         os.kill(pid, signal.SIGTERM)
     except OSError:
         pass
+
+
+def end_stamped(stamps, program):
+    """Ends the processes that wrote "started <pid>" to the file `stamps`
+    (programs that a watchdog of ours started) if they still run `program`."""
+    try:
+        with open(stamps) as f:
+            for line in f:
+                fields = line.split()
+                if fields and fields[0] == "started":
+                    end_pid_if(int(fields[1]), program)
+    except OSError:
+        pass
+
+
+def app_folder(run, platform, name, exe, settings):
+    """A folder of the run with a copy of the program and settings."""
+    app = os.path.join(run.dirs[platform], name)
+    os.makedirs(app)
+    subprocess.run(["cp", os.path.join(getattr(run, platform), exe), app], check=True)
+    with open(os.path.join(app, "tolvane.ini"), "w", newline="") as f:
+        f.write(settings)
+    return app
 
 
 class Sampler:

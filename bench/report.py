@@ -1,6 +1,7 @@
 """The performance report: one table of every figure, side by side."""
 import platform
 
+import x11_scale
 from harness import SCENARIOS
 
 
@@ -104,6 +105,21 @@ def report(r, command):
         fmt(get(W, "start", "median_ms"), "{:.0f}", " ms") + " (" + fmt(get(W, "start", "max_ms"), "{:.0f}") + ")",
         "-")
 
+    goals = {"32767x1000": "X11 <= 10 ms CPU", "10000x10000": "X11 <= 5 ms CPU"}
+    for k, (entries, windows) in enumerate(x11_scale.SIZES):
+        size = x11_scale.size_key(entries, windows)
+        program = get(L, "program_cycles", size, "cpu_ms_per_cycle")
+        row(f"{'7.' if k == 0 else '  '} cycle CPU, {entries:,} {'entry' if entries == 1 else 'entries'} on "
+            f"{windows:,} windows",
+            fmt(get(L, "scale", size, "tolvane", "cycle_cpu_ms"), "{:.3f}", " ms") +
+            ("" if program is None else "; the program " + fmt(program, "{:.2f}", " ms")), "-",
+            "python3-xlib " + fmt(get(L, "scale", size, "python", "cycle_cpu_ms"), "{:.1f}", " ms") + "; xdotool " +
+            fmt(get(L, "scale", size, "xdotool_cpu_ms"), "{:,.0f}", " ms"), goals.get(size, ""))
+    row("8. resident memory beside 100 captions of 256 KiB (peak)",
+        fmt(get(L, "long_captions", "long", "rss_kb"), "{:.0f}", " KiB") + " (" +
+        fmt(get(L, "long_captions", "long", "peak_kb"), "{:.0f}", " KiB") + "); beside ordinary captions " +
+        fmt(get(L, "long_captions", "short", "rss_kb"), "{:.0f}", " KiB"), "-", "-", "X11 <= 20 MB")
+
     # The rows that registered scenarios bring, each in its platform's column.
     # A label that two platforms share is one row.
     columns = {"linux": 0, "windows": 1, "shell": 2}
@@ -136,5 +152,7 @@ def report(r, command):
     print("children), as a share of one core. Wine: the tolvane.exe process; the prefix's wineserver and its")
     print("other processes apart (spin: Windows = process + wineserver + the process holding the windows).")
     print("Latency: the target's stamp once its window exists -> the line landing in the log (inotify).")
+    print("7.: the X11 view's cycle (x11_scale_bench, this thread's CPU) and the program's (schedstat per tick),")
+    print("beside a python3-xlib script and an xdotool loop (timed on a sample of searches) on the same desktop.")
     print(f"Reproduce: {command}")
 

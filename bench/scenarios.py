@@ -9,8 +9,9 @@ import subprocess
 import time
 
 import wayland_bench  # beside this file: the Wayland figures
-from harness import (STARTED, Failure, LogWatch, Sampler, count_of, cpu_seconds, google_benchmark, rss_kb, scenario,
-                     task_seconds, to_ms, wait_windows)
+import x11_scale  # and the Linux figures at scale
+from harness import (STARTED, Failure, LogWatch, Sampler, app_folder, count_of, cpu_seconds, google_benchmark, rss_kb,
+                     scenario, task_seconds, to_ms, wait_windows)
 from watchdogs import PRESENT
 
 def linux_loader(build, quick):
@@ -166,16 +167,6 @@ def start_to_shown(xvfb, linux, appdir, command, env, stop, runs):
 
 
 
-def app_folder(run, platform, name, exe, settings):
-    """A folder of the run with a copy of the program and settings."""
-    app = os.path.join(run.dirs[platform], name)
-    os.makedirs(app)
-    subprocess.run(["cp", os.path.join(getattr(run, platform), exe), app], check=True)
-    with open(os.path.join(app, "tolvane.ini"), "w", newline="") as f:
-        f.write(settings)
-    return app
-
-
 def big_settings_peak(run, platform, exe, env):
     """The peak memory of the program (VmHWM; under Wine its Wine process)
     once it has loaded one title and 256 MiB of comments (32 MiB with
@@ -233,6 +224,21 @@ def linux_lookup_churn(run):
         if "after a rename and a new window" in line:
             return {"changed_us": float(line.split(":")[-1].split()[0])}
     raise Failure(f"x11_lookup_bench printed no churn figure: {out.stdout!r} {out.stderr!r}")
+
+
+@scenario("linux", "scale")
+def linux_scale(run):
+    return x11_scale.scale_cycles(run)
+
+
+@scenario("linux", "program_cycles")
+def linux_program_cycles(run):
+    return x11_scale.program_cycles(run)
+
+
+@scenario("linux", "long_captions")
+def linux_long_captions(run):
+    return x11_scale.long_captions_memory(run)
 
 
 @scenario("shell", "xdotool")

@@ -9,8 +9,8 @@ import statistics
 import subprocess
 import time
 
-from harness import (STARTED, Failure, LogWatch, Sampler, count_of, cpu_seconds, end_pid_if, log, rss_kb, task_seconds,
-                     wait_windows, winpath)
+from harness import (STARTED, Failure, LogWatch, Sampler, count_of, cpu_seconds, end_stamped, log, rss_kb,
+                     task_seconds, wait_windows, winpath)
 
 # Watched captions. The 100 present windows are what a cycle looks up; the
 # latency entries are closed between ticks so that each tick restarts them;
@@ -135,17 +135,6 @@ class Scenario:
         return {"median_ms": statistics.median(samples), "max_ms": max(samples), "min_ms": min(samples),
                 "samples": len(samples)}
 
-    def end_started_targets(self, program):
-        try:
-            with open(self.stamps) as f:
-                for line in f:
-                    fields = line.split()
-                    if fields and fields[0] == "started":
-                        end_pid_if(int(fields[1]), program)
-        except OSError:
-            pass
-
-
 class LinuxScenario(Scenario):
     def __init__(self, workdir, xvfb, durations, build):
         super().__init__("Tolvane Linux", workdir, xvfb, durations)
@@ -172,7 +161,7 @@ class LinuxScenario(Scenario):
 
     def finish(self):
         STARTED.end(self.watchdog)
-        self.end_started_targets("x11_bench_target")
+        end_stamped(self.stamps, "x11_bench_target")
 
 
 class ShellScenario(LinuxScenario):
@@ -201,7 +190,7 @@ class ShellScenario(LinuxScenario):
         if self.watchdog.poll() is None:
             os.killpg(self.watchdog.pid, signal.SIGTERM)
             self.watchdog.wait(10)
-        self.end_started_targets("x11_bench_target")
+        end_stamped(self.stamps, "x11_bench_target")
 
 
 class WineScenario(Scenario):

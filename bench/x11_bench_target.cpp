@@ -5,13 +5,18 @@
 //   x11_bench_target --title TEXT [options]
 //     --count N          N windows, captioned TEXT1 .. TEXTN (default: one,
 //                        captioned TEXT)
+//     --pad N            each caption followed by N bytes of "x", as a
+//                        program may fill its title
+//     --unmapped         create the windows but never map them (a desktop
+//                        of 10,000 windows is made in seconds: the X server
+//                        maps them one by one)
 //     --delay MS         map them MS ms after the start (default 0)
 //     --never            never open a window
 //     --close-after MS   end MS ms after the windows were mapped
 //     --stamp FILE       append "started <pid> <us>" at the start and
-//                        "appeared <pid> <us> <caption>" once the server has
-//                        the window, captioned and mapped (us: CLOCK_REALTIME
-//                        microseconds)
+//                        "appeared <pid> <us> <caption>" (without the pad)
+//                        once the server has the window, captioned and mapped
+//                        (us: CLOCK_REALTIME microseconds)
 // It ends on WM_DELETE_WINDOW, on SIGTERM, or when the X server goes away.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -52,8 +57,8 @@ void Stamp(const std::string& file, const std::string& line) {
 
 int main(int argc, char** argv) {
     std::string title = "x11_bench_target", stampFile;
-    long count = 0, delayMs = 0, closeAfterMs = -1;
-    bool never = false;
+    long count = 0, delayMs = 0, closeAfterMs = -1, pad = 0;
+    bool never = false, unmapped = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -62,6 +67,8 @@ int main(int argc, char** argv) {
         };
         if (a == "--title") title = next();
         else if (a == "--count") count = std::atol(next().c_str());
+        else if (a == "--pad") pad = std::atol(next().c_str());
+        else if (a == "--unmapped") unmapped = true;
         else if (a == "--delay") delayMs = std::atol(next().c_str());
         else if (a == "--never") never = true;
         else if (a == "--close-after") closeAfterMs = std::atol(next().c_str());
@@ -80,6 +87,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> captions;
     if (count <= 0) captions.push_back(title);
     for (long k = 1; k <= count; ++k) captions.push_back(title + std::to_string(k));
+    for (std::string& caption : captions) caption.append(static_cast<size_t>(pad), 'x');
 
     bool mapped = false;
     long long mappedAt = 0;
@@ -96,16 +104,17 @@ int main(int argc, char** argv) {
                                 static_cast<int>(caption.size()));
                 Atom protocols[] = {deleteWindow};
                 XSetWMProtocols(d, w, protocols, 1);
-                XMapWindow(d, w);
+                if (!unmapped) XMapWindow(d, w);
                 windows.push_back(w);
             }
-            // Stamped once the server has mapped them: that is when they appear.
+            // Stamped once the server has them: that is when they appear.
             XSync(d, False);
             mapped = true;
             mappedAt = Now(CLOCK_MONOTONIC);
             const std::string when = std::to_string(Now(CLOCK_REALTIME));
-            for (const std::string& caption : captions)
-                Stamp(stampFile, "appeared " + std::to_string(getpid()) + " " + when + " " + caption);
+            for (const std::string& caption : captions)  // named without the padding
+                Stamp(stampFile, "appeared " + std::to_string(getpid()) + " " + when + " " +
+                                     caption.substr(0, caption.size() - static_cast<size_t>(pad)));
         }
         if (mapped && closeAfterMs >= 0 && now - mappedAt >= closeAfterMs * 1000) break;
 

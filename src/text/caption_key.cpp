@@ -38,6 +38,12 @@ std::string CaptionKey(const std::string& caption) {
     std::string key;
     key.reserve(caption.size());
     for (size_t i = 0; i < caption.size();) {
+        const char c = caption[i];
+        if (static_cast<unsigned char>(c) < 0x80) {  // most captions are ASCII: the short way
+            key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+            ++i;
+            continue;
+        }
         char32_t letter;
         if (DecodeUtf8(caption, i, letter)) AppendUtf8(key, CaptionKeyOf(letter));
         else key += caption[i++];  // never part of a well-formed letter, before or after

@@ -47,6 +47,28 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+
+// Moves i past the character at text[i], or past its one byte.
+void SkipCharacter(const std::string& text, size_t& i) {
+    char32_t c;
+    if (!DecodeUtf8(text, i, c)) ++i;
+}
+
+}  // namespace
+
+size_t CharacterCount(const std::string& text) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++count) SkipCharacter(text, i);
+    return count;
+}
+
+size_t LengthOfFirstCharacters(const std::string& text, size_t count) {
+    size_t i = 0;
+    for (; i < text.size() && count > 0; --count) SkipCharacter(text, i);
+    return i;
+}
+
 bool IsUtf8BeyondAscii(const std::string& bytes) {
     bool beyondAscii = false;
     for (size_t i = 0; i < bytes.size();) {
@@ -55,13 +77,4 @@ bool IsUtf8BeyondAscii(const std::string& bytes) {
         beyondAscii |= c >= 0x80;
     }
     return beyondAscii;
-}
-
-size_t CharacterCount(const std::string& text) {
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); ++count) {
-        char32_t c;
-        if (!DecodeUtf8(text, i, c)) ++i;
-    }
-    return count;
 }

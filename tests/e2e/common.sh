@@ -110,11 +110,14 @@ log_seconds_between() {
 # Xvfb at 96 dpi on a display number that it picks itself among the free
 # ones (-displayfd: no race between tests that start at the same moment).
 # -noreset keeps the root's properties when the last client leaves. With
-# XFT_DPI set, the root also carries Xft.dpi, as a desktop's resources do.
+# XFT_DPI set, the root also carries Xft.dpi, as a desktop's resources do;
+# with XVFB_SCREEN1 set (WIDTHxHEIGHTxDEPTH), the display has a second
+# screen of that size (:N.1).
 start_xvfb() {
-  local numberfile=$WORK/display-number
+  local numberfile=$WORK/display-number screens=(-screen 0 1280x1024x24)
+  [ -z "${XVFB_SCREEN1:-}" ] || screens+=(-screen 1 "$XVFB_SCREEN1")
   rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 "${screens[@]}" -dpi 96 -nolisten tcp -noreset \
     3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   poll 10 test -s "$numberfile" || fail "Xvfb did not start (see $WORK/xvfb.log)"

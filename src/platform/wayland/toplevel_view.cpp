@@ -3,21 +3,6 @@
 #include "text/caption_key.h"
 #include "text/utf8.h"
 
-namespace {
-
-// The bytes of the first `characters` characters of `text` (all of it
-// when it has no more).
-size_t BytesOfCharacters(const std::string& text, size_t characters) {
-    size_t i = 0;
-    for (size_t n = 0; n < characters && i < text.size(); ++n) {
-        char32_t letter;
-        if (!DecodeUtf8(text, i, letter)) ++i;  // a stray byte: one character, as CaptionKey keeps it
-    }
-    return i;
-}
-
-}  // namespace
-
 uint32_t ToplevelView::Add() {
     const uint32_t key = nextKey_++;
     if (nextKey_ == 0) nextKey_ = 1;
@@ -26,7 +11,7 @@ uint32_t ToplevelView::Add() {
 }
 
 size_t ToplevelView::KeptBytes(const std::string& title) const {
-    return longest_ == SIZE_MAX ? title.size() : BytesOfCharacters(title, longest_ + 1);
+    return longest_ == SIZE_MAX ? title.size() : LengthOfFirstCharacters(title, longest_ + 1);
 }
 
 void ToplevelView::Uncount(const std::string& key) {
@@ -105,6 +90,6 @@ void ToplevelView::SetLongestCaption(size_t characters) {
 
 bool ToplevelView::Find(const std::string& title) {
     CountChangedTitles();
-    if (longest_ != SIZE_MAX && BytesOfCharacters(title, longest_) < title.size()) return false;
+    if (longest_ != SIZE_MAX && LengthOfFirstCharacters(title, longest_) < title.size()) return false;
     return windowsWithKey_.count(CaptionKey(title)) != 0;
 }

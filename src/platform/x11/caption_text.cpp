@@ -1,5 +1,6 @@
 #include "platform/x11/caption_text.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <locale.h>
@@ -36,4 +37,14 @@ std::string TextPropertyToUtf8(Display* display, unsigned long encoding, const s
     for (int i = 0; i < count; ++i) text += list[i];  // NUL-separated parts, joined
     XFreeStringList(list);
     return text;
+}
+
+std::vector<std::string> WmNameReadings(Display* display, unsigned long type, unsigned long utf8String,
+                                        const std::string& bytes) {
+    if (type == XA_STRING) {
+        if (IsUtf8BeyondAscii(bytes)) return {Latin1ToUtf8(bytes), bytes};
+        return {Latin1ToUtf8(bytes)};
+    }
+    if (type == utf8String) return {bytes};
+    return {TextPropertyToUtf8(display, type, bytes)};
 }

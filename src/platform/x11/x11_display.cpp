@@ -11,6 +11,7 @@
 
 #include "host/host_error.h"
 #include "platform/x11/display_dpi.h"
+#include "platform/x11/x_errors.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ int OnIoError(Display*) {
 
 void OpenFltkDisplay(const std::string& name, void (*onLost)(void* context), void* context) {
     if (name.empty()) throw HostError(kErrorDisplay, "Cannot open the X display: DISPLAY is not set");
+    // FLTK installs no error handler for a display that it is handed.
+    InstallXErrorHandler();
     Display* display = XOpenDisplay(name.c_str());
     if (!display) throw HostError(kErrorDisplay, "Cannot open the X display \"" + name + "\"");
     g_displayName = DisplayString(display);
@@ -37,7 +40,6 @@ void OpenFltkDisplay(const std::string& name, void (*onLost)(void* context), voi
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
 
     fl_open_display(display);
-    // After FLTK's own handlers, which it installs as it takes the display.
     XSetIOErrorHandler(OnIoError);
     // A write to a server that has gone fails with EPIPE and reaches the
     // handler above, which says so; SIGPIPE would end the program without

@@ -5,6 +5,7 @@
 //   fault_x11_probe forms          the shown main windows of Tolvane
 //   fault_x11_probe boxes          the shown message boxes of Tolvane
 //   fault_x11_probe ping WINDOW SECONDS [INTERVAL_MS]
+//   fault_x11_probe gone-drag WINDOW
 //
 // forms and boxes print one window id a line; exit 0 when there is one.
 // Both are top-level client windows of class "tolvane"; FLTK gives its
@@ -19,6 +20,11 @@
 // Prints "pings=N answered=A max_ms=M slow=S" (S: pings answered later than
 // 1000 ms or not at all) and exits 0 when every ping was answered in time,
 // 1 otherwise, 2 when WINDOW went away or on a usage error.
+//
+// gone-drag is a drag over WINDOW whose source has ended: XdndEnter (with
+// more types than the message holds, which the target reads from the
+// source) and XdndPosition, naming a window that was destroyed, so that
+// the target's requests to the source fail with BadWindow.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -129,32 +135,38 @@ long WaitForStatus(Display* d, Window source, Atom status, long limitMs) {
     }
 }
 
-int Ping(Display* d, Window target, long durationMs, long intervalMs) {
-    const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    const Atom enter = XInternAtom(d, "XdndEnter", False);
-    const Atom position = XInternAtom(d, "XdndPosition", False);
-    const Atom status = XInternAtom(d, "XdndStatus", False);
-    const Atom leave = XInternAtom(d, "XdndLeave", False);
-    const Atom copy = XInternAtom(d, "XdndActionCopy", False);
-    const Atom text = XInternAtom(d, "text/plain", False);
-
-    // A point inside the window, in root coordinates.
-    int x = 0, y = 0;
+// A point inside `target`, in root coordinates; false when there is no
+// window `target`.
+bool PointInside(Display* d, Window target, int& x, int& y) {
     Window child;
     XTranslateCoordinates(d, target, DefaultRootWindow(d), 5, 5, &x, &y, &child);
     XSync(d, False);
-    if (g_badWindow) {
-        std::fprintf(stderr, "fault_x11_probe: no window 0x%lx\n", target);
-        return 2;
-    }
+    if (g_badWindow) std::fprintf(stderr, "fault_x11_probe: no window 0x%lx\n", target);
+    return !g_badWindow;
+}
+
+// XdndEnter and XdndPosition from `source`, at (x, y) in `target`. With
+// `typesOnSource`, the source has more types than the message holds: the
+// target reads them from the source.
+void DragOver(Display* d, Window target, Window source, int x, int y, bool typesOnSource) {
+    Send(d, target, XInternAtom(d, "XdndEnter", False), static_cast<long>(source), (5L << 24) | typesOnSource,
+         static_cast<long>(XInternAtom(d, "text/plain", False)), 0, 0);
+    Send(d, target, XInternAtom(d, "XdndPosition", False), static_cast<long>(source), 0,
+         (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
+}
+
+int Ping(Display* d, Window target, long durationMs, long intervalMs) {
+    const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom status = XInternAtom(d, "XdndStatus", False);
+    const Atom leave = XInternAtom(d, "XdndLeave", False);
+    int x = 0, y = 0;
+    if (!PointInside(d, target, x, y)) return 2;
 
     long pings = 0, answered = 0, slow = 0, maxMs = 0;
     const long end = NowMs() + durationMs;
     do {
         const long started = NowMs();
-        Send(d, target, enter, static_cast<long>(source), 5L << 24, static_cast<long>(text), 0, 0);
-        Send(d, target, position, static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
-             static_cast<long>(copy));
+        DragOver(d, target, source, x, y, false);
         const long took = WaitForStatus(d, source, status, kAnswerLimitMs);
         Send(d, target, leave, static_cast<long>(source), 0, 0, 0, 0);
         XSync(d, False);
@@ -179,8 +191,20 @@ int Ping(Display* d, Window target, long durationMs, long intervalMs) {
     return slow == 0 ? 0 : 1;
 }
 
+int GoneDrag(Display* d, Window target) {
+    const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSync(d, False);
+    XDestroyWindow(d, source);
+    int x = 0, y = 0;
+    if (!PointInside(d, target, x, y)) return 2;
+    DragOver(d, target, source, x, y, true);
+    XSync(d, False);
+    return 0;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: fault_x11_probe forms | boxes | ping WINDOW SECONDS [INTERVAL_MS]\n");
+    std::fprintf(stderr,
+                 "usage: fault_x11_probe forms | boxes | ping WINDOW SECONDS [INTERVAL_MS] | gone-drag WINDOW\n");
     return 2;
 }
 
@@ -203,5 +227,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "ping") == 0 && (argc == 4 || argc == 5))
         return Ping(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)),
                     static_cast<long>(std::atof(argv[3]) * 1000), argc == 5 ? std::atol(argv[4]) : 200);
+    if (std::strcmp(argv[1], "gone-drag") == 0 && argc == 3)
+        return GoneDrag(d, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
     return Usage();
 }

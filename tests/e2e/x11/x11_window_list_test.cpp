@@ -1,8 +1,10 @@
 // X11WindowList on a real X server (Xvfb), run once without a window
-// manager, once under openbox (which keeps _NET_CLIENT_LIST) and once
-// under twm (which reparents into frames and keeps no list). The windows
-// are x11_target processes; with_xvfb.sh provides the display.
+// manager, once under openbox (which keeps _NET_CLIENT_LIST), once under
+// twm (which reparents into frames and keeps no list) and once on a
+// display of two screens. The windows are x11_target processes, or made
+// by the test on a connection of its own; with_xvfb.sh provides the display.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -35,11 +38,15 @@ long NowMs() {
 
 class WindowListTest : public ::testing::Test {
 protected:
+    // As the host does once it knows the watched captions.
+    WindowListTest() { list_.SetLongestCaption(100); }
+
     void TearDown() override {
         for (pid_t pid : targets_) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        xcb_disconnect(own_);  // its windows go with it
     }
 
     // Starts x11_target with `args`; its "started" line goes to a log.
@@ -89,8 +96,50 @@ protected:
         return 0;
     }
 
+    // Windows made on the test's own connection, for captions that
+    // x11_target cannot set: a child of `parent` with 8-bit properties
+    // (name, type, bytes), unmapped (a top-level all the same).
+    struct Text {
+        const char* property;
+        const char* type;
+        std::string bytes;
+    };
+    xcb_window_t MakeWindow(xcb_window_t parent, const std::vector<Text>& properties) {
+        const xcb_window_t window = xcb_generate_id(own_);
+        xcb_create_window(own_, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 60, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        for (const Text& p : properties)
+            xcb_change_property(own_, XCB_PROP_MODE_REPLACE, window, Atom(p.property), Atom(p.type), 8,
+                                static_cast<uint32_t>(p.bytes.size()), p.bytes.data());
+        Sync();
+        return window;
+    }
+    // Returns once the server has done what the test asked for.
+    void Sync() { free(xcb_get_input_focus_reply(own_, xcb_get_input_focus(own_), nullptr)); }
+    xcb_window_t Captioned(const std::string& caption, xcb_window_t parent = 0) {
+        return MakeWindow(parent ? parent : Root(0), {{"_NET_WM_NAME", "UTF8_STRING", caption}});
+    }
+    void Destroy(xcb_window_t window) {
+        xcb_destroy_window(own_, window);
+        Sync();
+    }
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(own_, xcb_intern_atom(own_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply->atom;
+        free(reply);
+        return atom;
+    }
+    int Screens() { return xcb_setup_roots_length(xcb_get_setup(own_)); }
+    xcb_window_t Root(int screen) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(own_));
+        for (int i = 0; i < screen; ++i) xcb_screen_next(&it);
+        return it.data->root;
+    }
+
     X11WindowList list_{nullptr};
     std::vector<pid_t> targets_;
+    xcb_connection_t* own_ = xcb_connect(nullptr, nullptr);
 };
 
 TEST_F(WindowListTest, FindsTheWholeCaptionWithoutRegardToCase) {
@@ -178,30 +227,6 @@ TEST_F(WindowListTest, AWindowStaysFoundWhileTheManagerRestarts) {
     EXPECT_EQ(missing, 0) << Dump();
 }
 
-// A window made on a connection of the test's own, whose WM_NAME is of
-// type COMPOUND_TEXT, as Xt programs set it outside Latin-1.
-class CompoundTextWindow {
-public:
-    explicit CompoundTextWindow(const std::string& bytes) : c_(xcb_connect(nullptr, nullptr)) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        window_ = xcb_generate_id(c_);
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 60, 20, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 13, "COMPOUND_TEXT"), nullptr);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, atom->atom, 8,
-                            static_cast<uint32_t>(bytes.size()), bytes.data());
-        free(atom);
-        xcb_map_window(c_, window_);
-        xcb_flush(c_);
-    }
-    ~CompoundTextWindow() { xcb_disconnect(c_); }
-
-private:
-    xcb_connection_t* c_;
-    xcb_window_t window_ = 0;
-};
-
 TEST_F(WindowListTest, DecodesCompoundTextCaptionsWhateverTheUserLocale) {
     const struct {
         const char* compoundText;
@@ -225,8 +250,9 @@ TEST_F(WindowListTest, DecodesCompoundTextCaptionsWhateverTheUserLocale) {
     for (const char* locale : {"C", "C.UTF-8", "el_GR.ISO-8859-7"}) {
         ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
         for (const auto& c : cases) {
-            CompoundTextWindow window(c.compoundText);
+            const xcb_window_t window = MakeWindow(Root(0), {{"WM_NAME", "COMPOUND_TEXT", c.compoundText}});
             ASSERT_TRUE(Eventually([&] { return Seen(c.utf8); })) << locale << " " << c.utf8 << "\n" << Dump();
+            Destroy(window);
         }
         // The conversion leaves the program's own locale as it was.
         EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), locale);
@@ -257,6 +283,110 @@ TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
     for (int k = 0; k < 100; ++k) EXPECT_FALSE(Seen("nobody at all"));
     EXPECT_TRUE(Seen("CROWD 7"));
     EXPECT_EQ(xcb_no_operation(c).sequence - before, 1u);
+}
+
+TEST_F(WindowListTest, CountsWindowsThatShareACaption) {
+    // Two windows, one caption but for case: found while either is there.
+    const xcb_window_t first = Captioned("Twin Caption");
+    const xcb_window_t second = Captioned("TWIN CAPTION");
+    ASSERT_TRUE(Eventually([&] { return WindowCaptioned("TWIN CAPTION") != 0; })) << Dump();
+    EXPECT_TRUE(Seen("twin caption"));
+    Destroy(first);
+    ASSERT_TRUE(Eventually([&] { return WindowCaptioned("Twin Caption") == 0; })) << Dump();
+    EXPECT_TRUE(Seen("twin caption"));
+    // A rename takes the window's old caption away, and only its own.
+    const xcb_window_t third = Captioned("Twin Caption");
+    ASSERT_TRUE(Eventually([&] { return WindowCaptioned("Twin Caption") != 0; })) << Dump();
+    xcb_change_property(own_, XCB_PROP_MODE_REPLACE, second, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8, 11,
+                        "Twin Parted");
+    Sync();
+    ASSERT_TRUE(Eventually([&] { return Seen("twin parted"); })) << Dump();
+    EXPECT_TRUE(Seen("twin caption"));
+    Destroy(third);
+    EXPECT_TRUE(Eventually([&] { return !Seen("twin caption"); })) << Dump();
+    EXPECT_TRUE(Seen("twin parted"));
+}
+
+TEST_F(WindowListTest, AnswersMissingOnlyAfterAllThatTheServerSent) {
+    // Found captions may be a moment old; a missing one, which starts a
+    // program, never is: a window made just after the last read is there.
+    EXPECT_FALSE(Seen("Made Just Now"));
+    list_.ProcessEvents();
+    Captioned("Made Just Now");
+    EXPECT_TRUE(Seen("Made Just Now")) << Dump();
+}
+
+TEST_F(WindowListTest, ACaptionLongerThanTheLongestTitleIsCutAndMatchesNothing) {
+    X11WindowList list(nullptr);
+    list.SetLongestCaption(8);
+    const std::string clef = "\xF0\x9D\x84\x9E";  // 4 bytes of UTF-8
+    std::string eightClefs, eAcutes, upperEAcutes;
+    for (int i = 0; i < 8; ++i) eightClefs += clef, eAcutes += "\xC3\xA9", upperEAcutes += "\xC3\x89";
+    const std::string huge(256 * 1024, 'x');  // a title that a program filled
+    const std::vector<Text> windows[] = {
+        {{"_NET_WM_NAME", "UTF8_STRING", eightClefs}},
+        {{"_NET_WM_NAME", "UTF8_STRING", eAcutes}},
+        {{"_NET_WM_NAME", "UTF8_STRING", "abcdefgh\xC3\xA9"}},
+        {{"_NET_WM_NAME", "UTF8_STRING", huge}},
+        {{"WM_NAME", "STRING", "Latin \xC4r"}},
+        {{"WM_NAME", "STRING", huge + "y"}},
+    };
+    for (int round = 0; round < 10; ++round)
+        for (const auto& properties : windows) MakeWindow(Root(0), properties);
+    const struct mallinfo2 before = mallinfo2();
+    auto seen = [&](const std::string& title) { return list.Find(title) == Presence::Present; };
+    ASSERT_TRUE(Eventually([&] { return seen("latin \xC3\xA4r"); }));
+    EXPECT_TRUE(seen(eightClefs));     // exactly as long as the longest, in 32 bytes
+    EXPECT_TRUE(seen(upperEAcutes));
+    EXPECT_FALSE(seen("abcdefgh"));    // one character more than it
+    EXPECT_FALSE(seen("xxxxxxxx"));
+    // What the view keeps of 20 captions of 256 KiB: 9 characters each.
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + 256 * 1024);
+    int cut = 0;
+    for (const auto& w : list.TopLevels()) cut += w.second == "xxxxxxxxx";
+    EXPECT_EQ(cut, 20);
+
+    // A longer title looked up: the captions that were cut are read again.
+    EXPECT_TRUE(seen("ABCDEFGH\xC3\x89"));
+    EXPECT_FALSE(seen("xxxxxxxxx"));
+}
+
+TEST_F(WindowListTest, AStringCaptionOfUtf8BytesAnswersToBothReadings) {
+    // As older programs set WM_NAME, and as tools show it.
+    MakeWindow(Root(0), {{"WM_NAME", "STRING", "Caf\xC3\xA9 Cr\xC3\xA8me"}});
+    ASSERT_TRUE(Eventually([&] { return Seen("CAF\xC3\x89 CR\xC3\x88ME"); })) << Dump();
+    EXPECT_TRUE(Seen("Caf\xC3\x83\xC2\xA9 Cr\xC3\x83\xC2\xA8me"));  // each byte a Latin-1 letter
+}
+
+TEST_F(WindowListTest, FindsWindowsOnEveryScreen) {
+    if (Screens() < 2) GTEST_SKIP() << "a display of one screen (see x11_window_list_two_screens)";
+    Captioned("Second Screen Window", Root(1));
+    EXPECT_TRUE(Eventually([&] { return Seen("Second Screen Window"); })) << Dump();
+}
+
+TEST_F(WindowListTest, TrustsNoManagerThatHasGone) {
+    // What a manager that was killed leaves on the root: its check window
+    // named, gone or no longer naming itself, and its client list, stale.
+    // Its clients, found below their frames, count all the same.
+    if (Env("TOLVANE_TEST_WM") != "none") GTEST_SKIP() << "sets the manager's properties itself";
+    for (const bool checkWindowGone : {true, false}) {
+        const xcb_window_t check = MakeWindow(Root(0), {});
+        if (checkWindowGone) Destroy(check);
+        const xcb_window_t frame = MakeWindow(Root(0), {});
+        MakeWindow(frame, {{"_NET_WM_NAME", "UTF8_STRING", "Framed Client"}, {"WM_STATE", "WM_STATE", "1"}});
+        xcb_change_property(own_, XCB_PROP_MODE_REPLACE, Root(0), Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32, 0,
+                            nullptr);
+        xcb_change_property(own_, XCB_PROP_MODE_REPLACE, Root(0), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
+                            32, 1, &check);
+        Sync();
+        ASSERT_TRUE(Eventually([&] { return Seen("Framed Client"); })) << checkWindowGone << "\n" << Dump();
+        xcb_delete_property(own_, Root(0), Atom("_NET_SUPPORTING_WM_CHECK"));
+        xcb_delete_property(own_, Root(0), Atom("_NET_CLIENT_LIST"));
+        Destroy(frame);
+        if (!checkWindowGone) Destroy(check);
+        ASSERT_TRUE(Eventually([&] { return !Seen("Framed Client"); })) << Dump();
+    }
 }
 
 }  // namespace

@@ -13,6 +13,23 @@ TEST(CaptionDecoding, Latin1) {
     // tests have that table, for real windows.
 }
 
+TEST(CaptionDecoding, ReadingsOfWmName) {
+    // A STRING of UTF-8 bytes with a letter beyond ASCII reads both ways;
+    // every other caption one way.
+    constexpr unsigned long kString = 31, kUtf8String = 400;
+    const struct {
+        unsigned long type;
+        const char* bytes;
+        std::vector<std::string> readings;
+    } cases[] = {
+        {kString, "Caf\xC3\xA9", {"Caf\xC3\x83\xC2\xA9", "Caf\xC3\xA9"}},
+        {kString, "Caf\xE9", {"Caf\xC3\xA9"}},
+        {kString, "Plain", {"Plain"}},
+        {kUtf8String, "Caf\xC3\xA9", {"Caf\xC3\xA9"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WmNameReadings(nullptr, c.type, kUtf8String, c.bytes), c.readings) << c.bytes;
+}
+
 TEST(XftDpi, ReadFromTheResourceString) {
     const struct {
         const char* resources;
