@@ -94,6 +94,9 @@ fault_cleanup() {
   platform_teardown
   stop_wm
   stop_xvfb
+  # A folder outside the build folder (WORK_LINK names it there) goes
+  # when the test passes.
+  [ "$status" -ne 0 ] || [ -z "${WORK_LINK:-}" ] || rm -rf "$WORK" "$WORK_LINK"
   [ "$status" -eq 0 ] && echo "PASS: $TEST_NAME ($PLATFORM${E2E_WM:+, $WM})"
   exit "$status"
 }
