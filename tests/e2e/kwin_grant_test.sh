@@ -43,12 +43,11 @@ notice() { as_user xdotool search --name '^Tolvane: Wayland$' 2>/dev/null | head
 starts_file=$WORK/terminal.starts
 touch "$starts_file" && chown $DESKTOP_UID:$DESKTOP_GID "$starts_file"
 printf '#!/bin/sh\necho started $PPID >>%s\nprintf "\\033]2;KDE Terminal\\007"\nexec sleep 3600\n' \
-  "$starts_file" >"$WORK/terminal-shell.sh"
+  "$(quoted_path "$starts_file")" >"$WORK/terminal-shell.sh"
 chmod 755 "$WORK/terminal-shell.sh"
-terminal="weston-terminal --shell=$WORK/terminal-shell.sh"
-settings() { printf 'TITLE=KDE Terminal\r\nPROGRAM=%s\r\n' "$terminal"; }
+settings() { printf 'TITLE=KDE Terminal\r\nPROGRAM=weston-terminal --shell=%s\r\n' "$(quoted_path "$WORK/terminal-shell.sh")"; }
 
-"${AS_DESKTOP_USER[@]}" "${user_env[@]}" $terminal >"$WORK/terminal.log" 2>&1 &
+"${AS_DESKTOP_USER[@]}" "${user_env[@]}" weston-terminal --shell="$WORK/terminal-shell.sh" >"$WORK/terminal.log" 2>&1 &
 HELPER_PIDS+=($!)
 poll 10 eval '[ "$(starts "$starts_file")" -eq 1 ]' || fail "the first terminal did not start (see $WORK/terminal.log)"
 first_terminal=$(starts_pids "$starts_file")

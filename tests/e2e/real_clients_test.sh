@@ -27,7 +27,7 @@ window_titled() { LC_ALL=C.UTF-8 xdotool search --name "^$1\$" 2>/dev/null | hea
 
 # clock TITLE STARTS: a command line that records its pid, then becomes an
 # xclock under a UTF-8 locale (Xt writes COMPOUND_TEXT there).
-clock() { printf "/bin/sh -c 'echo started \$\$ >>%s; exec env LC_ALL=C.UTF-8 xclock -title \"%s\"'" "$2" "$1"; }
+clock() { recorded_shell "$2" "exec env LC_ALL=C.UTF-8 xclock -title \"$1\""; }
 
 # wm_name_type TITLE: the type of the WM_NAME of the window titled TITLE.
 wm_name_type() {
@@ -68,7 +68,7 @@ PROGRAM=$(watched_command "Desktop Widget" "$WORK/widget.starts")
 TITLE=$euro
 PROGRAM=$(clock "$euro" "$WORK/euro.starts")
 TITLE=Beside Program
-PROGRAM=beside_target --title "Beside Program" --log $WORK/beside.starts
+PROGRAM=beside_target --title "Beside Program" --log $(quoted_path "$WORK/beside.starts")
 INI
 make_app "$WORK/settings.ini"
 app_start

@@ -18,7 +18,7 @@ poll 20 eval '[ "$(sway_count "Slow Foot")" -eq 1 ]' || fail "no first foot wind
 # The wrapper records foot's pid ($$ of the shell that execs foot) itself.
 make_app <<END
 TITLE=Slow Foot
-PROGRAM=sh -c 'sleep $slow; echo started \$\$ >>$WORK/foot.starts; exec foot --log-level=warning --title "Slow Foot" sleep 3600'
+PROGRAM=sh -c 'sleep $slow; echo started \$\$ >>$(quoted_path "$WORK/foot.starts"); exec foot --log-level=warning --title "Slow Foot" sleep 3600'
 END
 app_start_loaded
 

@@ -11,7 +11,7 @@ start_sway
 
 make_app <<END
 TITLE=New Title
-PROGRAM=foot --log-level=warning --title "Old Title" sh -c 'echo started \$PPID >>$WORK/foot.starts; sleep 3; printf "\\033]2;New Title\\007"; exec sleep 3600'
+PROGRAM=foot --log-level=warning --title "Old Title" sh -c 'echo started \$PPID >>$(quoted_path "$WORK/foot.starts"); sleep 3; printf "\\033]2;New Title\\007"; exec sleep 3600'
 END
 app_start
 poll 40 eval '[ "$(count_message "Restarting New Title")" -ge 1 ]' ||

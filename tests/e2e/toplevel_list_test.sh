@@ -16,7 +16,7 @@ start_fixture
 fixture_say "add first Fixture Window" "add other Other Window"
 make_app <<END
 TITLE=Fixture Window
-PROGRAM=sh -c 'echo started \$\$ >>$WORK/program.starts; sleep 2; echo "add again Fixture Window" >$FIXTURE_CONTROL; exec sleep 3600'
+PROGRAM=sh -c 'echo started \$\$ >>$(quoted_path "$WORK/program.starts"); sleep 2; echo "add again Fixture Window" >$(quoted_path "$FIXTURE_CONTROL"); exec sleep 3600'
 END
 app_start_loaded
 sleep 21

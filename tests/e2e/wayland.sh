@@ -112,7 +112,7 @@ start_sway() {
   user_dir "$run"
   cat >"$WORK/sway.cfg" <<EOF
 xwayland enable
-exec sh -c 'xhost +si:localuser:root >$run/xhost.log 2>&1; echo "\$DISPLAY" >$run/display.new; mv $run/display.new $run/display'
+exec sh -c 'xhost +si:localuser:root >"$run/xhost.log" 2>&1; echo "\$DISPLAY" >"$run/display.new"; mv "$run/display.new" "$run/display"'
 EOF
   "${AS_DESKTOP_USER[@]}" HOME="$run" XDG_RUNTIME_DIR="$run" WLR_BACKENDS=headless \
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$WORK/sway.cfg" >"$WORK/sway.log" 2>&1 &
@@ -164,7 +164,7 @@ start_kwin() {
   user_dir "$KWIN_HOME"
   mkdir -p "$WORK/kwin-bin"
   cp /usr/bin/kwin_wayland "$WORK/kwin-bin/kwin_wayland"
-  printf '#!/bin/sh\necho "$DISPLAY" >%s/display.new && mv %s/display.new %s/display\n' \
+  printf '#!/bin/sh\necho "$DISPLAY" >"%s/display.new" && mv "%s/display.new" "%s/display"\n' \
     "$run" "$run" "$run" >"$WORK/kwin-bin/session.sh"
   chmod 755 "$WORK/kwin-bin" "$WORK/kwin-bin/session.sh"
   "${AS_DESKTOP_USER[@]}" HOME="$KWIN_HOME" XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=offscreen \
@@ -215,7 +215,7 @@ fixture_windows() { awk '/^windows:/ {list = ""; next} /^  / {list = list substr
 # sleeps). Quotes are the ones Tolvane's own splitting takes.
 foot_command() {
   local title=$1 starts=$2 then=${3:-exec sleep 3600}
-  printf "foot --log-level=warning --title \"%s\" sh -c 'echo started \$PPID >>%s; %s'" "$title" "$starts" "$then"
+  printf "foot --log-level=warning --title \"%s\" sh -c 'echo started \$PPID >>%s; %s'" "$title" "$(quoted_path "$starts")" "$then"
 }
 
 # Starts a program for the test itself (not through Tolvane), recorded for
