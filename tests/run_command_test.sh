@@ -44,8 +44,8 @@ run_once() {
   local group=$!
   set +m
 
-  for _ in $(seq 1200); do [ -s "$log" ] && break; sleep 0.1; done
-  for _ in $(seq 600); do grep -q "Restarted xclock" "$log" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 1200); do [ -s "$log" ] && break; kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do grep -q "Restarted xclock" "$log" 2>/dev/null && break; kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
   local messages expected=$'Started\nLoaded Settings\nRestarting xclock\nRestarted xclock'
   messages=$(sed -E 's/^[0-9]{2}:[0-9]{2}\.[0-9]{2} -> //; s/\r$//' "$log" 2>/dev/null)
   [ "$messages" = "$expected" ] || fail "$name: log was: $messages"
@@ -83,6 +83,10 @@ grep -q "(yours, kept)" "$out/second" || fail "second: the settings were not sai
 grep -q "output-of-a-started-program" "$place/output.log" || fail "second: the program's output is not in output.log"
 grep -q "output-of-a-started-program" "$out/second" && fail "second: the program's output reached the terminal"
 
-if [ $ok = 1 ]; then echo "run command: passed"; fi
-rm -rf "$out"
+if [ $ok = 1 ]; then
+  echo "run command: passed"
+  rm -rf "$out"
+else
+  echo "run command: its folder, with the virtual display's log: $place"
+fi
 [ $ok = 1 ]

@@ -114,9 +114,10 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
     3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  poll 10 test -s "$numberfile" || fail "Xvfb did not start (see $WORK/xvfb.log)"
+  # Limits for a busy machine of two cores; the polls end as soon as it is up.
+  poll 60 test -s "$numberfile" || fail "Xvfb did not start (see $WORK/xvfb.log)"
   export DISPLAY=":$(tr -d '\n' <"$numberfile")"
-  poll 10 eval 'xdpyinfo >/dev/null 2>&1' || fail "Xvfb on $DISPLAY does not answer"
+  poll 30 eval 'xdpyinfo >/dev/null 2>&1' || fail "Xvfb on $DISPLAY does not answer"
   if [ -n "${XFT_DPI:-}" ]; then
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$XFT_DPI" || fail "cannot set Xft.dpi"
   fi
