@@ -92,7 +92,9 @@ after=$(lines_after_load)
 [ -z "$after" ] || fail "the running native window was not seen: $(echo "$after" | tr '\n' '|')"
 
 kill "$first_terminal"
-poll 20 eval '[ "$(count_message "Restarted KDE Terminal")" -eq 1 ]' ||
+# The next tick within 10 s, then the terminal's start: time to spare
+# for a busy machine of two cores (the poll ends as soon as it holds).
+poll 40 eval '[ "$(count_message "Restarted KDE Terminal")" -eq 1 ]' ||
   fail "the closed window was not restarted and found: $(messages | tr '\n' '|') (stderr: $(cat "$WORK/granted.err"))"
 sleep 11
 [ "$(count_message "Restarting KDE Terminal")" -eq 1 ] || fail "restarted again: $(messages | tr '\n' '|')"

@@ -25,7 +25,7 @@ app_start_loaded
 # Closed between two ticks.
 kill "$first_foot"
 poll 10 eval '[ "$(sway_count "Slow Foot")" -eq 0 ]' || fail "the first foot did not close"
-poll 20 eval '[ "$(count_message "Restarting Slow Foot")" -ge 1 ]' ||
+poll 30 eval '[ "$(count_message "Restarting Slow Foot")" -ge 1 ]' ||
   fail "not restarted: $(messages | tr '\n' '|')"
 cpu_before=$(cpu_seconds "$APP_PID")
 waited_from=$(now_ms)

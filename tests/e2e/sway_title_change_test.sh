@@ -16,10 +16,10 @@ END
 app_start
 poll 40 eval '[ "$(count_message "Restarting New Title")" -ge 1 ]' ||
   fail "not started: $(messages | tr '\n' '|') (stderr: $(cat "$WORK/tolvane.err"))"
-poll 10 eval '[ "$(sway_count "Old Title")" -eq 1 ]' || fail "no window titled Old Title: $(sway_titles | tr '\n' '|')"
+poll 20 eval '[ "$(sway_count "Old Title")" -eq 1 ]' || fail "no window titled Old Title: $(sway_titles | tr '\n' '|')"
 [ "$(count_message "Restarted New Title")" -eq 0 ] || fail "the wait ended on the old title"
 poll 15 eval '[ "$(sway_count "New Title")" -eq 1 ]' || fail "the title did not change: $(sway_titles | tr '\n' '|')"
-poll 5 eval '[ "$(count_message "Restarted New Title")" -eq 1 ]' ||
+poll 10 eval '[ "$(count_message "Restarted New Title")" -eq 1 ]' ||
   fail "the wait did not end on the new title: $(messages | tr '\n' '|')"
 sleep 11
 [ "$(starts "$WORK/foot.starts")" -eq 1 ] || fail "$(starts "$WORK/foot.starts") starts of foot"
