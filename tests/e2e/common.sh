@@ -203,4 +203,18 @@ start_wineserver() { mkdir -p "$WINEPREFIX" && wineserver -p >"$WORK/wineserver.
 stop_wineserver() {
   wineserver -k >/dev/null 2>&1 || :
   timeout 30 wineserver -w >/dev/null 2>&1 || :
+  remove_wine_server_folder
+}
+# The server's folder of the prefix, which Wine leaves behind with a lock
+# file in it: server-DEVICE-INODE under a wine-* folder of the temporary
+# folder (Debian's Wine) or under .wine-UID.
+remove_wine_server_folder() {
+  local name folder
+  name=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")") || return 0
+  for folder in "${TMPDIR:-/tmp}"/wine-*/"$name" /tmp/wine-*/"$name" "/tmp/.wine-$(id -u)/$name"; do
+    [ -d "$folder" ] || continue
+    rm -rf "$folder"
+    rmdir "$(dirname "$folder")" 2>/dev/null
+  done
+  return 0
 }
