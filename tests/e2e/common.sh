@@ -104,18 +104,27 @@ log_seconds_between() {
 
 # --- The virtual display -------------------------------------------------
 
-# Xvfb at 96 dpi on a display number that it picks itself among the free
-# ones (-displayfd: no race between tests that start at the same moment).
-# -noreset keeps the root's properties when the last client leaves. With
-# XFT_DPI set, the root also carries Xft.dpi, as a desktop's resources do.
+# Xvfb at 96 dpi on a display number from 64 up, picked at random: the
+# numbers below 33 are left to the Wayland compositors' XWayland, which
+# looks no further, and many tests at once may hold as many displays. A
+# number that another server holds ends Xvfb at once, and another is tried;
+# -displayfd says when it listens. -noreset keeps the root's properties
+# when the last client leaves. With XFT_DPI set, the root also carries
+# Xft.dpi, as a desktop's resources do.
 start_xvfb() {
-  local numberfile=$WORK/display-number
-  rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
-    3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  # Limits for a busy machine of two cores; the polls end as soon as it is up.
-  poll 60 test -s "$numberfile" || fail "Xvfb did not start (see $WORK/xvfb.log)"
+  local numberfile=$WORK/display-number number
+  for number in $(shuf -i 64-4095 -n 20); do
+    rm -f "$numberfile"
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset \
+      3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    # Up to a minute for a busy machine of two cores; it ends as soon as
+    # Xvfb listens or has ended.
+    poll 60 eval '[ -s "$numberfile" ] || ! alive "$XVFB_PID"'
+    [ -s "$numberfile" ] && break
+    stop_xvfb
+  done
+  [ -s "$numberfile" ] || fail "Xvfb did not start (see $WORK/xvfb.log)"
   export DISPLAY=":$(tr -d '\n' <"$numberfile")"
   poll 30 eval 'xdpyinfo >/dev/null 2>&1' || fail "Xvfb on $DISPLAY does not answer"
   if [ -n "${XFT_DPI:-}" ]; then

@@ -61,18 +61,20 @@ other_failure=$(messages | grep '^Restart failed ' | grep -v ' ended before its 
 [ -z "$other_failure" ] || fail "a restart failed otherwise: $other_failure"
 missed=$(count_prefix "Restart failed ")
 
-# The close may cut one wait short: the last "Restarting " line, whose
-# end never came.
+# The close may cut one restart short: the last "Restarting " line, whose
+# end never came, and whose program may not have been started (the close
+# ends Tolvane at once, also between that line and the start).
 last_restart=$(messages | grep '^Restart' | tail -n 1)
 total=0
 for k in $(seq $entries); do
   restarting=$(count_message "Restarting Flap $k")
   restarted=$(ended "$k")
-  # A program started just before the close may record its start later.
-  poll 10 starts_are "$WORK/flap-$k.starts" "$restarting"
-  started_k=$(starts "$WORK/flap-$k.starts")
   [ "$last_restart" = "Restarting Flap $k" ] && cut_short=1 || cut_short=0
-  [ "$restarting" -eq "$started_k" ] && [ "$restarted" -eq $(( started_k - cut_short )) ] ||
+  # A program started just before the close may record its start later.
+  poll 10 eval '[ "$(starts "$WORK/flap-$k.starts")" -ge $(( restarting - cut_short )) ]'
+  started_k=$(starts "$WORK/flap-$k.starts")
+  [ "$restarted" -eq $(( restarting - cut_short )) ] &&
+    { [ "$started_k" -eq "$restarting" ] || [ "$started_k" -eq "$restarted" ]; } ||
     fail "Flap $k: $started_k starts, $restarting \"Restarting\", $restarted ended"
   first=$(count_message "Restarting Flap 1")
   [ "$restarting" -le "$first" ] && [ "$restarting" -ge $(( first - 1 )) ] ||

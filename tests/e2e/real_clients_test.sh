@@ -32,7 +32,10 @@ clock() { recorded_shell "$2" "exec env LC_ALL=C.UTF-8 xclock -title \"$1\""; }
 # window_id TITLE: the window titled TITLE, once it is there, in WINDOW_ID.
 # Polled: a search finds nothing when a window vanishes during its walk,
 # and an xprop or xwininfo without an id would wait for a click.
-window_id() { poll 20 eval 'WINDOW_ID=$(window_titled "$1"); [ -n "$WINDOW_ID" ]'; }
+window_id() {
+  local title=$1
+  poll 20 eval 'WINDOW_ID=$(window_titled "$title"); [ -n "$WINDOW_ID" ]'
+}
 # wm_name_type TITLE: the type of the WM_NAME of the window titled TITLE.
 wm_name_type() {
   window_id "$1" && xprop -id "$WINDOW_ID" WM_NAME | sed -n 's/^WM_NAME(\([A-Z_0-9]*\)).*/\1/p'

@@ -122,7 +122,11 @@ EOF
   export WAYLAND_DISPLAY=$run/wayland-1
   SWAYSOCK=$(ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n 1)
   export SWAYSOCK
-  display_from "$run/display" || fail "sway's XWayland did not let root in (see $WORK/sway.log)"
+  if ! display_from "$run/display"; then
+    ! grep -q "No display available" "$WORK/sway.log" ||
+      fail "sway's XWayland found no free X display number below 33: other X servers hold them all"
+    fail "sway's XWayland did not let root in (see $WORK/sway.log)"
+  fi
   note "sway $SWAY_PID: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY"
 }
 
