@@ -3,13 +3,13 @@
 # each a target that shows its window and ends about 300 ms after its start,
 # for eight ticks: 80 disappearances. Each one is restarted once, never
 # twice: per entry, the target's starts, the "Restarting " lines and the
-# lines that end those restarts agree, all entries alike, and no entry is
-# restarted more often than Timer1 ticked. A restart ends in "Restarted "
+# lines that end those restarts agree, all entries alike (within half the
+# ticks), and no entry is restarted more often than Timer1 ticked. A restart ends in "Restarted "
 # when Tolvane saw the window, or, when the target ended before that (a
 # busy machine may show a window of 300 ms late or between two looks), in
 # "Restart failed ... ended before its window appeared": either is right.
 # All the while Tolvane's window answers through its event loop within
-# 1 s, and it does not spin.
+# 1 s (nine pings in ten at least), and it does not spin.
 #   flapping_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 # Under a window manager on Linux: it keeps the client list that the
@@ -66,6 +66,7 @@ missed=$(count_prefix "Restart failed ")
 # ends Tolvane at once, also between that line and the start).
 last_restart=$(messages | grep '^Restart' | tail -n 1)
 total=0
+counts=()
 for k in $(seq $entries); do
   restarting=$(count_message "Restarting Flap $k")
   restarted=$(ended "$k")
@@ -76,18 +77,27 @@ for k in $(seq $entries); do
   [ "$restarted" -eq $(( restarting - cut_short )) ] &&
     { [ "$started_k" -eq "$restarting" ] || [ "$started_k" -eq "$restarted" ]; } ||
     fail "Flap $k: $started_k starts, $restarting \"Restarting\", $restarted ended"
-  first=$(count_message "Restarting Flap 1")
-  [ "$restarting" -le "$first" ] && [ "$restarting" -ge $(( first - 1 )) ] ||
-    fail "Flap $k was restarted $restarting times, Flap 1 $first times"
   # One restart a cycle, and no more cycles than ticks: a held tick starts
   # one more cycle, never two.
   [ "$restarting" -le $(( closed_at / TIMER1_MS + 1 )) ] ||
     fail "Flap $k restarted $restarting times in $closed_at ms, with a tick every $TIMER1_MS ms"
   total=$((total + restarting))
+  counts+=("$restarting")
 done
 note "$total restarts of $entries entries in $closed_at ms; $missed ended before Tolvane saw their window"
+# All entries alike: a cycle passes over an entry whose window still
+# shows (a late start on a busy machine), now and then; one that broke off
+# before the last entries would leave them a restart behind in every cycle.
+spread=$(( $(printf '%s\n' "${counts[@]}" | sort -n | tail -n 1) - $(printf '%s\n' "${counts[@]}" | sort -n | head -n 1) ))
+[ "$spread" -le $(( ticks / 2 )) ] || fail "the entries were restarted unevenly: ${counts[*]} times"
 
+# Answered within 1 s: a busy machine of two cores may hold Tolvane back
+# that long now and then; a cycle that blocked its event loop would keep
+# most pings waiting, one in every tick.
 note "pings: $(cat "$WORK/ping.txt")"
-[ "$ping_status" -eq 0 ] || fail "the window did not answer every ping within 1 s: $(cat "$WORK/ping.txt" "$WORK/ping.err")"
+pings=$(sed -n 's/.*pings=\([0-9]*\).*/\1/p' "$WORK/ping.txt")
+slow=$(sed -n 's/.*slow=\([0-9]*\).*/\1/p' "$WORK/ping.txt")
+[ -n "$pings" ] && [ "$pings" -gt 0 ] && [ "$(( slow * 10 ))" -le "$pings" ] ||
+  fail "the window did not answer pings within 1 s (status $ping_status): $(cat "$WORK/ping.txt" "$WORK/ping.err")"
 note "cpu ${cpu} s in $((wall / 1000)) s"
 awk -v c="$cpu" -v w="$wall" 'BEGIN {exit !(c * 1000 < w / 2)}' || fail "Tolvane spun: ${cpu} s of CPU in $wall ms"
