@@ -21,6 +21,9 @@ scratch=$(mktemp -d)
 WORK=$scratch  # the display's and Wine's files
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
+# apt-get ARGS...: waits for other users of the package system (up to 10
+# minutes) rather than failing at once.
+apt() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q "$@"; }
 
 cleanup() {
   local status=$?
@@ -30,7 +33,7 @@ cleanup() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
   [ $wine_started = no ] || stop_wineserver
   stop_xvfb
-  [ $installed = no ] || $sudo apt-get purge -y -q tolvane >/dev/null 2>&1
+  [ $installed = no ] || apt purge tolvane >/dev/null 2>&1
   rm -rf "$scratch"
   if [ $status -eq 0 ]; then echo "packaging: passed"; else echo "packaging: FAILED"; fi
   exit $status
@@ -99,9 +102,15 @@ done
 grep -q ' ./usr/bin/tolvane$' <<<"$contents" && fail "the .deb puts the program in /usr/bin"
 
 # --- Installed -------------------------------------------------------------
+# The system has one tolvane package: one test at a time installs and
+# removes it (another clone's test may run beside this one).
+lock=/run/lock
+[ -d "$lock" ] && [ -w "$lock" ] || lock=${TMPDIR:-/tmp}
+exec 9>>"$lock/tolvane-packaging-test.lock"
+flock -w 900 9 || fail "another packaging test held $lock/tolvane-packaging-test.lock for 15 minutes"
 note "installing $(basename "$deb")"
 installed=yes
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$scratch/apt.log" 2>&1 ||
+apt install "$deb" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; fail "apt-get install failed"; }
 missing=$(ldd /usr/lib/tolvane/tolvane | grep "not found")
 [ -z "$missing" ] || fail "libraries not found: $missing"
@@ -171,11 +180,11 @@ poll 10 eval "! alive $linux_pid" || fail "Tolvane did not end on SIGTERM"
 note "the private copy ran from tolvane-setup --start and logged Started, Loaded Settings, Stopped"
 
 # --- Removed ---------------------------------------------------------------
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q tolvane >"$scratch/apt.log" 2>&1 ||
+apt remove tolvane >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; fail "apt-get remove failed"; }
 if [ -e /usr/lib/tolvane/tolvane ] || [ -e /usr/bin/tolvane-setup ]; then fail "files left after remove"; fi
 [ -f /etc/xdg/autostart/tolvane.desktop ] || fail "remove took the conffile"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tolvane >"$scratch/apt.log" 2>&1 ||
+apt purge tolvane >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; fail "apt-get purge failed"; }
 installed=no
 [ ! -e /etc/xdg/autostart/tolvane.desktop ] || fail "purge left the autostart entry"

@@ -6,10 +6,14 @@
 # shows "Stopped" and leaves no process behind. A second run keeps the
 # settings file as it was edited, and keeps a started program's output out
 # of the terminal.
+#
+# It runs in a folder of its own (TOLVANE_RUN_DIR): build/run-linux holds
+# the user's own settings and log.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp -d)
-place=build/run-linux
+place=$out/place
+export TOLVANE_RUN_DIR=$place
 log=$place/Tolvane.log
 
 # Every process that a run starts (Tolvane, the programs it starts, the
@@ -30,7 +34,8 @@ fail() { echo "run command: $*"; ok=0; }
 
 # run_once NAME: ./run until "Restarted xclock" is in the log (the first
 # check comes 10 s after the start; the build comes first), then Ctrl+C.
-# The terminal's text in $out/NAME.
+# The terminal's text in $out/NAME. The waits end as soon as their line is
+# there; their limits are for a busy machine of two cores.
 run_once() {
   local name=$1 terminal=$out/$1
   rm -f "$log"
@@ -39,14 +44,14 @@ run_once() {
   local group=$!
   set +m
 
-  for _ in $(seq 1200); do [ -s "$log" ] && break; sleep 0.1; done
-  for _ in $(seq 250); do grep -q "Restarted xclock" "$log" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(seq 1200); do [ -s "$log" ] && break; kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do grep -q "Restarted xclock" "$log" 2>/dev/null && break; kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
   local messages expected=$'Started\nLoaded Settings\nRestarting xclock\nRestarted xclock'
   messages=$(sed -E 's/^[0-9]{2}:[0-9]{2}\.[0-9]{2} -> //; s/\r$//' "$log" 2>/dev/null)
   [ "$messages" = "$expected" ] || fail "$name: log was: $messages"
   grep -q "virtual display :[0-9]" "$terminal" || fail "$name: no line about the virtual display"
   grep -q "xwd -display :[0-9]* -root" "$terminal" || fail "$name: no word on how to look at the display"
-  grep -qF "Settings: $PWD/$place/tolvane.ini" "$terminal" || fail "$name: the settings file's path is not shown"
+  grep -qF "Settings: $place/tolvane.ini" "$terminal" || fail "$name: the settings file's path is not shown"
   grep -q "reads them when it starts" "$terminal" || fail "$name: no word on when the settings are read"
   grep -q "Restarted xclock" "$terminal" || fail "$name: the terminal did not show the log"
 
@@ -61,12 +66,11 @@ run_once() {
   for _ in $(seq 50); do [ -z "$(left_behind)" ] && break; sleep 0.1; done
   left=$(left_behind)
   [ -z "$left" ] || fail "$name: left running: $left"
-  pgrep -f "^$PWD/$place/tolvane" >/dev/null && fail "$name: Tolvane was left running"
+  pgrep -f "^$place/tolvane" >/dev/null && fail "$name: Tolvane was left running"
   [ $ok = 1 ] || sed 's/^/  | /' "$terminal"
 }
 
 # The first run of a fresh place: the example's settings.
-rm -f "$place/tolvane.ini"
 run_once first
 grep -q "(a copy of the example)" "$out/first" || fail "first: the example was not said to be copied"
 
@@ -79,7 +83,10 @@ grep -q "(yours, kept)" "$out/second" || fail "second: the settings were not sai
 grep -q "output-of-a-started-program" "$place/output.log" || fail "second: the program's output is not in output.log"
 grep -q "output-of-a-started-program" "$out/second" && fail "second: the program's output reached the terminal"
 
-cp "examples/linux/tolvane.ini" "$place/tolvane.ini"  # as a fresh place has it
-if [ $ok = 1 ]; then echo "run command: passed"; fi
-rm -rf "$out"
+if [ $ok = 1 ]; then
+  echo "run command: passed"
+  rm -rf "$out"
+else
+  echo "run command: its folder, with the virtual display's log: $place"
+fi
 [ $ok = 1 ]

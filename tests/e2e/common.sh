@@ -107,22 +107,31 @@ log_seconds_between() {
 
 # --- The virtual display -------------------------------------------------
 
-# Xvfb at 96 dpi on a display number that it picks itself among the free
-# ones (-displayfd: no race between tests that start at the same moment).
-# -noreset keeps the root's properties when the last client leaves. With
-# XFT_DPI set, the root also carries Xft.dpi, as a desktop's resources do;
-# with XVFB_SCREEN1 set (WIDTHxHEIGHTxDEPTH), the display has a second
-# screen of that size (:N.1).
+# Xvfb at 96 dpi on a display number from 64 up, picked at random: the
+# numbers below 33 are left to the Wayland compositors' XWayland, which
+# looks no further, and many tests at once may hold as many displays. A
+# number that another server holds ends Xvfb at once, and another is tried;
+# -displayfd says when it listens. -noreset keeps the root's properties
+# when the last client leaves. With XFT_DPI set, the root also carries
+# Xft.dpi, as a desktop's resources do; with XVFB_SCREEN1 set
+# (WIDTHxHEIGHTxDEPTH), the display has a second screen of that size (:N.1).
 start_xvfb() {
-  local numberfile=$WORK/display-number screens=(-screen 0 1280x1024x24)
+  local numberfile=$WORK/display-number number screens=(-screen 0 1280x1024x24)
   [ -z "${XVFB_SCREEN1:-}" ] || screens+=(-screen 1 "$XVFB_SCREEN1")
-  rm -f "$numberfile"
-  Xvfb -displayfd 3 "${screens[@]}" -dpi 96 -nolisten tcp -noreset \
-    3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  poll 10 test -s "$numberfile" || fail "Xvfb did not start (see $WORK/xvfb.log)"
+  for number in $(shuf -i 64-4095 -n 20); do
+    rm -f "$numberfile"
+    Xvfb ":$number" -displayfd 3 "${screens[@]}" -dpi 96 -nolisten tcp -noreset \
+      3>"$numberfile" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    # Up to a minute for a busy machine of two cores; it ends as soon as
+    # Xvfb listens or has ended.
+    poll 60 eval '[ -s "$numberfile" ] || ! alive "$XVFB_PID"'
+    [ -s "$numberfile" ] && break
+    stop_xvfb
+  done
+  [ -s "$numberfile" ] || fail "Xvfb did not start (see $WORK/xvfb.log)"
   export DISPLAY=":$(tr -d '\n' <"$numberfile")"
-  poll 10 eval 'xdpyinfo >/dev/null 2>&1' || fail "Xvfb on $DISPLAY does not answer"
+  poll 30 eval 'xdpyinfo >/dev/null 2>&1' || fail "Xvfb on $DISPLAY does not answer"
   if [ -n "${XFT_DPI:-}" ]; then
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$XFT_DPI" || fail "cannot set Xft.dpi"
   fi
@@ -208,4 +217,18 @@ start_wineserver() { mkdir -p "$WINEPREFIX" && wineserver -p >"$WORK/wineserver.
 stop_wineserver() {
   wineserver -k >/dev/null 2>&1 || :
   timeout 30 wineserver -w >/dev/null 2>&1 || :
+  remove_wine_server_folder
+}
+# The server's folder of the prefix, which Wine leaves behind with a lock
+# file in it: server-DEVICE-INODE under a wine-* folder of the temporary
+# folder (Debian's Wine) or under .wine-UID.
+remove_wine_server_folder() {
+  local name folder
+  name=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")") || return 0
+  for folder in "${TMPDIR:-/tmp}"/wine-*/"$name" /tmp/wine-*/"$name" "/tmp/.wine-$(id -u)/$name"; do
+    [ -d "$folder" ] || continue
+    rm -rf "$folder"
+    rmdir "$(dirname "$folder")" 2>/dev/null
+  done
+  return 0
 }

@@ -11,14 +11,15 @@ title="Fault Notes Document"
 mkdir -p "$APP"
 printf 'notes\r\n' >"$APP/notes.txt"
 document=$(path_for_app "$APP/notes.txt")
+command=$(quoted_path "$APP/notes.txt")
 make_app <<INI
 TITLE=$title
-PROGRAM=$document
+PROGRAM=$command
 INI
 app_start
 app_wait_form 60 || fail "no window (stderr: $(cat "$WORK/tolvane.err"))"
 # The first tick falls due one Timer1 period after the window was created.
-failed="Restart failed $title : Cannot start \"$document\": "
+failed="Restart failed $title : Cannot start \"$command\": "
 # (grep, since the path holds backslashes)
 poll 40 eval 'messages | grep -qF -- "$failed"' || fail "no start failure: $(messages)"
 line=$(messages | grep -F -- "$failed")

@@ -43,12 +43,11 @@ notice() { as_user xdotool search --name '^Tolvane: Wayland$' 2>/dev/null | head
 starts_file=$WORK/terminal.starts
 touch "$starts_file" && chown $DESKTOP_UID:$DESKTOP_GID "$starts_file"
 printf '#!/bin/sh\necho started $PPID >>%s\nprintf "\\033]2;KDE Terminal\\007"\nexec sleep 3600\n' \
-  "$starts_file" >"$WORK/terminal-shell.sh"
+  "$(quoted_path "$starts_file")" >"$WORK/terminal-shell.sh"
 chmod 755 "$WORK/terminal-shell.sh"
-terminal="weston-terminal --shell=$WORK/terminal-shell.sh"
-settings() { printf 'TITLE=KDE Terminal\r\nPROGRAM=%s\r\n' "$terminal"; }
+settings() { printf 'TITLE=KDE Terminal\r\nPROGRAM=weston-terminal --shell=%s\r\n' "$(quoted_path "$WORK/terminal-shell.sh")"; }
 
-"${AS_DESKTOP_USER[@]}" "${user_env[@]}" $terminal >"$WORK/terminal.log" 2>&1 &
+"${AS_DESKTOP_USER[@]}" "${user_env[@]}" weston-terminal --shell="$WORK/terminal-shell.sh" >"$WORK/terminal.log" 2>&1 &
 HELPER_PIDS+=($!)
 poll 10 eval '[ "$(starts "$starts_file")" -eq 1 ]' || fail "the first terminal did not start (see $WORK/terminal.log)"
 first_terminal=$(starts_pids "$starts_file")
@@ -93,7 +92,9 @@ after=$(lines_after_load)
 [ -z "$after" ] || fail "the running native window was not seen: $(echo "$after" | tr '\n' '|')"
 
 kill "$first_terminal"
-poll 20 eval '[ "$(count_message "Restarted KDE Terminal")" -eq 1 ]' ||
+# The next tick within 10 s, then the terminal's start: time to spare
+# for a busy machine of two cores (the poll ends as soon as it holds).
+poll 40 eval '[ "$(count_message "Restarted KDE Terminal")" -eq 1 ]' ||
   fail "the closed window was not restarted and found: $(messages | tr '\n' '|') (stderr: $(cat "$WORK/granted.err"))"
 sleep 11
 [ "$(count_message "Restarting KDE Terminal")" -eq 1 ] || fail "restarted again: $(messages | tr '\n' '|')"

@@ -19,9 +19,8 @@ marker=$WORK/marker.txt
 echo "held by Tolvane from its start" >"$marker"
 
 if [ "$PLATFORM" = linux ]; then
-  # The child: records its pid as x11_target does, then sleeps without a
-  # window; what it holds is what it was started with.
-  child() { printf "/bin/sh -c 'echo started \$\$ >>%s; exec sleep 300'" "$1"; }
+  # The child (recorded_shell) sleeps without a window; what it holds is
+  # what it was started with.
   fd_list() { ls /proc/"$1"/fd | sort -n | tr '\n' ' '; }
 
   (exec 5<"$marker"; exec /bin/sh -c "echo started \$\$ >>'$WORK/control.starts'; exec sleep 300") &
@@ -33,7 +32,7 @@ if [ "$PLATFORM" = linux ]; then
 
   make_app <<INI
 TITLE=Fault Child Without Window
-PROGRAM=$(child "$WORK/child.starts")
+PROGRAM=$(recorded_shell "$WORK/child.starts")
 INI
   FAULT_MARKER=$marker app_start
   app_wait_form 30 || fail "no window (stderr: $(cat "$WORK/tolvane.err"))"

@@ -14,6 +14,19 @@ platform_teardown() { :; }
 
 # The path of a file as Tolvane itself names it.
 path_for_app() { printf '%s' "$1"; }
+# quoted_path PATH: PATH as one word of a PROGRAM= value, in double quotes,
+# which Tolvane's splitting and a shell read alike (a clone's path may hold
+# spaces).
+quoted_path() {
+  local path=${1//\\/\\\\}
+  path=${path//\"/\\\"}
+  path=${path//\$/\\\$}
+  printf '"%s"' "${path//\`/\\\`}"
+}
+# recorded_shell STARTS_FILE [COMMAND]: a PROGRAM= value: a shell that
+# records its pid in STARTS_FILE as the targets do, then runs COMMAND
+# (default: sleeps, without a window).
+recorded_shell() { printf "/bin/sh -c 'echo started \$\$ >>%s; %s'" "$(quoted_path "$1")" "${2:-exec sleep 300}"; }
 
 # watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
 # starts a target showing a window titled TITLE and recording its starts;
@@ -21,7 +34,7 @@ path_for_app() { printf '%s' "$1"; }
 watched_command() {
   local title=$1 starts=$2
   shift 2
-  printf '%s --title "%s" --log %s' "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}" "$title" "$starts"
+  printf '%s --title "%s" --log %s' "$(quoted_path "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}")" "$title" "$(quoted_path "$starts")"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
 }

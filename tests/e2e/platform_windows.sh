@@ -30,6 +30,8 @@ platform_teardown() { [ -z "${WINE_STARTED:-}" ] || stop_wineserver; }
 # The Windows name of a Linux path (Wine's drive Z: is /).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 path_for_app() { winpath "$1"; }
+# quoted_path PATH: PATH as one word of a PROGRAM= value.
+quoted_path() { printf '"%s"' "$(winpath "$1")"; }
 
 # watched_command TITLE STARTS_FILE [TARGET_ARGS...]: a PROGRAM= value that
 # starts a target showing a window titled TITLE and recording its starts;
@@ -37,7 +39,7 @@ path_for_app() { winpath "$1"; }
 watched_command() {
   local title=$1 starts=$2
   shift 2
-  printf '"%s" --title "%s" --starts "%s"' "$(winpath "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}")" "$title" "$(winpath "$starts")"
+  printf '%s --title "%s" --starts %s' "$(quoted_path "${WATCHED_TARGET:-$BUILD/$TARGET_NAME}")" "$title" "$(quoted_path "$starts")"
   [ $# -gt 0 ] && printf ' %s' "$*"
   return 0
 }

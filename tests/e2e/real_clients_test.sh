@@ -27,30 +27,38 @@ window_titled() { LC_ALL=C.UTF-8 xdotool search --name "^$1\$" 2>/dev/null | hea
 
 # clock TITLE STARTS: a command line that records its pid, then becomes an
 # xclock under a UTF-8 locale (Xt writes COMPOUND_TEXT there).
-clock() { printf "/bin/sh -c 'echo started \$\$ >>%s; exec env LC_ALL=C.UTF-8 xclock -title \"%s\"'" "$2" "$1"; }
+clock() { recorded_shell "$2" "exec env LC_ALL=C.UTF-8 xclock -title \"$1\""; }
 
+# window_id TITLE: the window titled TITLE, once it is there, in WINDOW_ID.
+# Polled: a search finds nothing when a window vanishes during its walk,
+# and an xprop or xwininfo without an id would wait for a click.
+window_id() {
+  local title=$1
+  poll 20 eval 'WINDOW_ID=$(window_titled "$title"); [ -n "$WINDOW_ID" ]'
+}
 # wm_name_type TITLE: the type of the WM_NAME of the window titled TITLE.
 wm_name_type() {
-  local window
-  window=$(window_titled "$1")
-  [ -n "$window" ] && xprop -id "$window" WM_NAME | sed -n 's/^WM_NAME(\([A-Z_0-9]*\)).*/\1/p'
+  window_id "$1" && xprop -id "$WINDOW_ID" WM_NAME | sed -n 's/^WM_NAME(\([A-Z_0-9]*\)).*/\1/p'
 }
 
 note "the windows that are there from the start"
 eval "$(clock "$greek" "$WORK/greek.starts")" &
 HELPER_PIDS+=($!)
-"$BUILD/x11_target" --title "Hidden In Tray" --withdraw-after 1500 --log "$WORK/tray.starts" &
+# Withdrawn 5 s after its start: time for a busy window manager to take it first.
+"$BUILD/x11_target" --title "Hidden In Tray" --withdraw-after 5000 --log "$WORK/tray.starts" &
 HELPER_PIDS+=($!)
 "$BUILD/x11_target" --title "Desktop Widget" --override-redirect --log "$WORK/widget.starts" &
 HELPER_PIDS+=($!)
-poll 20 has_window_titled "$greek" || fail "no xclock titled $greek"
-[ "$(wm_name_type "$greek")" = COMPOUND_TEXT ] || fail "xclock's WM_NAME: $(xprop -id "$(window_titled "$greek")" WM_NAME)"
-poll 20 has_window_titled "Desktop Widget" || fail "no override-redirect window"
-xwininfo -id "$(window_titled "Desktop Widget")" | grep -q "Override Redirect State: yes" ||
-  fail "the widget is not override-redirect"
+window_id "$greek" || fail "no xclock titled $greek"
+type=$(wm_name_type "$greek")
+[ "$type" = COMPOUND_TEXT ] || fail "xclock's WM_NAME is of type [$type]"
+window_id "Desktop Widget" || fail "no override-redirect window"
+xwininfo -id "$WINDOW_ID" | grep -q "Override Redirect State: yes" || fail "the widget is not override-redirect"
 # Withdrawn: no longer in the manager's list, which it was in while shown.
-listed() { xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$(window_titled "Hidden In Tray")")"; }
-poll 20 listed || fail "the tray window was never managed"
+window_id "Hidden In Tray" || fail "no tray window"
+tray=$(printf '0x%x' "$WINDOW_ID")
+listed() { xprop -root _NET_CLIENT_LIST | grep -qiE "$tray(,|$)"; }
+poll 20 listed || fail "the tray window was never managed (in the 5 s before it withdrew)"
 poll 20 eval '! listed' || fail "the tray window was not withdrawn"
 
 note "Tolvane, in the C locale, with a program beside it"
@@ -68,7 +76,7 @@ PROGRAM=$(watched_command "Desktop Widget" "$WORK/widget.starts")
 TITLE=$euro
 PROGRAM=$(clock "$euro" "$WORK/euro.starts")
 TITLE=Beside Program
-PROGRAM=beside_target --title "Beside Program" --log $WORK/beside.starts
+PROGRAM=beside_target --title "Beside Program" --log $(quoted_path "$WORK/beside.starts")
 INI
 make_app "$WORK/settings.ini"
 app_start

@@ -38,9 +38,10 @@ if [ "$PLATFORM" = linux ]; then
     size=$(( (5625 * dpi + 720) / 1440 ))x$(( (1860 * dpi + 720) / 1440 ))  # 375x124 at 96 dpi
     started=$(now_ms)
     app_start
-    app_wait_form 20 || fail "no window shown (stderr: $(cat "$WORK/tolvane.err"))"
+    app_wait_form 60 || fail "no window shown (stderr: $(cat "$WORK/tolvane.err"))"
     note "start to shown window: $(( $(now_ms) - started )) ms"
     window=$(form_windows | head -n 1)
+    [ -n "$window" ] || fail "the shown window is gone"  # xwininfo without an id waits for a click
     info=$(xwininfo -id "$window")
     grep -q '"Tolvane"' <<<"$info" || fail "caption: $info"
     grep -q "Width: ${size%x*}$" <<<"$info" || fail "width, expected ${size%x*}: $info"

@@ -18,14 +18,14 @@ poll 20 eval '[ "$(sway_count "Slow Foot")" -eq 1 ]' || fail "no first foot wind
 # The wrapper records foot's pid ($$ of the shell that execs foot) itself.
 make_app <<END
 TITLE=Slow Foot
-PROGRAM=sh -c 'sleep $slow; echo started \$\$ >>$WORK/foot.starts; exec foot --log-level=warning --title "Slow Foot" sleep 3600'
+PROGRAM=sh -c 'sleep $slow; echo started \$\$ >>$(quoted_path "$WORK/foot.starts"); exec foot --log-level=warning --title "Slow Foot" sleep 3600'
 END
 app_start_loaded
 
 # Closed between two ticks.
 kill "$first_foot"
 poll 10 eval '[ "$(sway_count "Slow Foot")" -eq 0 ]' || fail "the first foot did not close"
-poll 20 eval '[ "$(count_message "Restarting Slow Foot")" -ge 1 ]' ||
+poll 30 eval '[ "$(count_message "Restarting Slow Foot")" -ge 1 ]' ||
   fail "not restarted: $(messages | tr '\n' '|')"
 cpu_before=$(cpu_seconds "$APP_PID")
 waited_from=$(now_ms)

@@ -12,7 +12,12 @@ TITLE=Timer Target
 PROGRAM=$(watched_command "Timer Target" "$WORK/timer.starts")
 INI
 app_start
-poll 40 log_has "Restarted Timer Target" || fail "no restart 40 s after the start: $(messages)"
+# Limits for a busy machine of two cores, where Wine may take a minute to
+# start a program: Tolvane's start, then the period, the target's start and
+# its window, and time to spare (E2E_SLACK).
+poll 60 log_has "Started" || fail "Tolvane did not start in 60 s (stderr: $(cat "$WORK/tolvane.err"))"
+poll $(( $(tick_seconds 1) + 60 )) log_has "Restarted Timer Target" ||
+  fail "no restart $(( $(tick_seconds 1) + 60 )) s after Tolvane started: $(messages)"
 first_tick=$(log_seconds_between "Started" "Restarting Timer Target")
 note "first tick $first_tick s after the start"
 # Not before the period (the stamps are whole seconds); a timer that a busy

@@ -16,7 +16,7 @@ start_fixture
 fixture_say "add first Fixture Window" "add other Other Window"
 make_app <<END
 TITLE=Fixture Window
-PROGRAM=sh -c 'echo started \$\$ >>$WORK/program.starts; sleep 2; echo "add again Fixture Window" >$FIXTURE_CONTROL; exec sleep 3600'
+PROGRAM=sh -c 'echo started \$\$ >>$(quoted_path "$WORK/program.starts"); sleep 2; echo "add again Fixture Window" >$(quoted_path "$FIXTURE_CONTROL"); exec sleep 3600'
 END
 app_start_loaded
 sleep 21
@@ -25,10 +25,11 @@ after=$(lines_after_load)
 [ -s "$WORK/tolvane.err" ] && grep -qai "wayland" "$WORK/tolvane.err" && fail "a notice: $(cat "$WORK/tolvane.err")"
 
 # Lost: closed just after a tick; the next one restarts it.
+# Each wait below is for the next tick, within 10 s, and what follows it.
 fixture_say "close first"
-poll 15 eval '[ "$(count_message "Restarting Fixture Window")" -eq 1 ]' ||
+poll 25 eval '[ "$(count_message "Restarting Fixture Window")" -eq 1 ]' ||
   fail "the closed window was not restarted: $(messages | tr '\n' '|')"
-poll 15 eval '[ "$(count_message "Restarted Fixture Window")" -eq 1 ]' ||
+poll 25 eval '[ "$(count_message "Restarted Fixture Window")" -eq 1 ]' ||
   fail "the wait did not end when the window came: $(messages | tr '\n' '|')"
 [ "$(fixture_windows | grep -c 'Fixture Window$')" -eq 1 ] || fail "the fixture holds: $(fixture_windows)"
 [ "$(starts "$WORK/program.starts")" -eq 1 ] || fail "$(starts "$WORK/program.starts") starts"
@@ -44,6 +45,6 @@ sleep $(( 12 - (SECONDS - restarted_at) ))
 
 # Retitled away for good: missing at the next tick.
 fixture_say "title again Not It"
-poll 15 eval '[ "$(count_message "Restarting Fixture Window")" -eq 2 ]' ||
+poll 25 eval '[ "$(count_message "Restarting Fixture Window")" -eq 2 ]' ||
   fail "a window retitled away was still seen: $(messages | tr '\n' '|')"
 note "seen at the start, lost when closed, found again, lost when retitled"

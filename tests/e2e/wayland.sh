@@ -29,6 +29,12 @@ DESKTOP_GID=65534
 AS_DESKTOP_USER=(setpriv --reuid=$DESKTOP_UID --regid=$DESKTOP_GID --clear-groups
   env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8)
 
+# Sway and kwin, which run as the desktop's user: only root may start a
+# program as another user.
+need_root() {
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: $1 runs as the user nobody here, and only root may start a program as another user"; exit 77; }
+}
+
 # A folder of the desktop's user, mode 0700, as a runtime directory is.
 user_dir() {
   mkdir -p "$1"
@@ -63,21 +69,43 @@ platform_teardown() {
 # The processes whose environment holds LEFTOVER_MARK.
 marked_pids() { grep -lsaF -- "$LEFTOVER_MARK" /proc/[0-9]*/environ | cut -d / -f 3; }
 
+# The test's folder, under the system's temporary folder: the desktop's
+# user must enter it (its runtime folders, configuration, logs and the
+# programs it runs are there), and a clone may lie where only its owner
+# may go (/root, a home folder of mode 700). The build folder holds a link
+# to it, named after the test; it is removed when the test passes, and
+# the next run of the test removes one that a failure left.
+make_work_folder() {
+  local link=$BUILD/e2e-wayland/$TEST_NAME old
+  mkdir -p "$BUILD/e2e-wayland"
+  if [ -L "$link" ]; then
+    old=$(readlink "$link")
+    [[ ! -d $old || $(basename "$old") != tolvane-"$TEST_NAME".?????? ]] || rm -rf "$old"
+  fi
+  rm -rf "$link"
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-$TEST_NAME.XXXXXX") ||
+    { echo "FAIL: cannot make a folder in ${TMPDIR:-/tmp}" >&2; exit 1; }
+  chmod 755 "$WORK"
+  ln -s "$WORK" "$link"
+  WORK_LINK=$link
+  [ "$(id -u)" -ne 0 ] || "${AS_DESKTOP_USER[@]}" test -x "$WORK" || fail "the desktop's user (uid $DESKTOP_UID) cannot" \
+    "enter $WORK: a folder above it is closed to other users; set TMPDIR to one that is open to all, as /tmp is"
+}
+
 wayland_setup() {
   BUILD=$(cd "$BUILD_ARG" && pwd)
-  WORK=$BUILD/e2e-wayland/$TEST_NAME
-  APP=$WORK/app
-  rm -rf "$WORK"
-  mkdir -p "$WORK"
-  chmod 755 "$WORK"
-  sanitizer_reports_to_work
   trap fault_cleanup EXIT
   trap 'exit 130' INT TERM
+  make_work_folder
+  sanitizer_reports_to_work
+  APP=$WORK/app
   # XWayland of a compositor that is not root makes /tmp/.X11-unix as its
   # own user without the sticky bit when it is missing; kwin then refuses
   # it. Made here as the system makes it at boot.
-  mkdir -p /tmp/.X11-unix
-  chown root:root /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p /tmp/.X11-unix
+    chown root:root /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+  fi
   # Tolvane's and its programs' own runtime folder (foot needs one).
   export XDG_RUNTIME_DIR=$WORK/root-run
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -103,11 +131,12 @@ display_from() {
 }
 
 start_sway() {
+  need_root sway
   local run=$WORK/sway-run
   user_dir "$run"
   cat >"$WORK/sway.cfg" <<EOF
 xwayland enable
-exec sh -c 'xhost +si:localuser:root >$run/xhost.log 2>&1; echo "\$DISPLAY" >$run/display.new; mv $run/display.new $run/display'
+exec sh -c 'xhost +si:localuser:root >"$run/xhost.log" 2>&1; echo "\$DISPLAY" >"$run/display.new"; mv "$run/display.new" "$run/display"'
 EOF
   "${AS_DESKTOP_USER[@]}" HOME="$run" XDG_RUNTIME_DIR="$run" WLR_BACKENDS=headless \
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$WORK/sway.cfg" >"$WORK/sway.log" 2>&1 &
@@ -117,7 +146,11 @@ EOF
   export WAYLAND_DISPLAY=$run/wayland-1
   SWAYSOCK=$(ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n 1)
   export SWAYSOCK
-  display_from "$run/display" || fail "sway's XWayland did not let root in (see $WORK/sway.log)"
+  if ! display_from "$run/display"; then
+    ! grep -q "No display available" "$WORK/sway.log" ||
+      fail "sway's XWayland found no free X display number below 33: other X servers hold them all"
+    fail "sway's XWayland did not let root in (see $WORK/sway.log)"
+  fi
   note "sway $SWAY_PID: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY"
 }
 
@@ -152,13 +185,14 @@ start_weston() {
 # of its own, as the desktop's user. Its session script says which X
 # display its XWayland opened; only that user may use it.
 start_kwin() {
+  need_root kwin
   local run=$WORK/kwin-run
   KWIN_HOME=$WORK/kwin-home
   user_dir "$run"
   user_dir "$KWIN_HOME"
   mkdir -p "$WORK/kwin-bin"
   cp /usr/bin/kwin_wayland "$WORK/kwin-bin/kwin_wayland"
-  printf '#!/bin/sh\necho "$DISPLAY" >%s/display.new && mv %s/display.new %s/display\n' \
+  printf '#!/bin/sh\necho "$DISPLAY" >"%s/display.new" && mv "%s/display.new" "%s/display"\n' \
     "$run" "$run" "$run" >"$WORK/kwin-bin/session.sh"
   chmod 755 "$WORK/kwin-bin" "$WORK/kwin-bin/session.sh"
   "${AS_DESKTOP_USER[@]}" HOME="$KWIN_HOME" XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=offscreen \
@@ -215,7 +249,7 @@ fixture_windows() { awk '/^windows:/ {list = ""; next} /^  / {list = list substr
 # sleeps). Quotes are the ones Tolvane's own splitting takes.
 foot_command() {
   local title=$1 starts=$2 then=${3:-exec sleep 3600}
-  printf "foot --log-level=warning --title \"%s\" sh -c 'echo started \$PPID >>%s; %s'" "$title" "$starts" "$then"
+  printf "foot --log-level=warning --title \"%s\" sh -c 'echo started \$PPID >>%s; %s'" "$title" "$(quoted_path "$starts")" "$then"
 }
 
 # Starts a program for the test itself (not through Tolvane), recorded for

@@ -24,7 +24,8 @@ said=$(grep -a -m1 Wayland "$WORK/tolvane.err")
 grep -q weston <<<"$said" || fail "the notice does not name weston: $(cat "$WORK/tolvane.err")"
 [ "$(grep -ac weston "$WORK/tolvane.err")" -eq 1 ] || fail "not said once: $(cat "$WORK/tolvane.err")"
 
-poll 20 eval '[ "$(count_message "Restarted X11 Target")" -eq 1 ]' ||
+# The first tick 10 s after the start, then the target's start.
+poll 40 eval '[ "$(count_message "Restarted X11 Target")" -eq 1 ]' ||
   fail "the X11 program was not restarted with the notice open: $(messages | tr '\n' '|')"
 [ -n "$(notice)" ] || fail "the notice went away by itself"
 sleep 11

@@ -13,9 +13,6 @@ source "$(dirname "$0")/lib.sh"
 [ "$PLATFORM" = linux ] || { echo "SKIP: X11 only"; exit 77; }
 fault_setup
 
-# A watched program without a window, recording its pid as x11_target does.
-never_shows() { printf "/bin/sh -c 'echo started \$\$ >>%s; exec sleep 300'" "$1"; }
-
 # run_case NAME: settings already in $APP; Xvfb already up.
 run_case() {
   local name=$1
@@ -61,7 +58,7 @@ run_case idle
 
 make_app <<INI
 TITLE=Fault Never Shows
-PROGRAM=$(never_shows "$WORK/never.starts")
+PROGRAM=$(recorded_shell "$WORK/never.starts")
 INI
 run_case waiting
 

@@ -13,7 +13,7 @@
 //   win_probe env                    the code page and the screen's dpi
 //   win_probe resources EXE          its icon 1 (the images) and version texts
 //   win_probe wait SECONDS [--title T] CONDITION
-//       waits until CONDITION holds: visible | box | no-form |
+//       waits until CONDITION holds: visible | box (one shown) | no-form |
 //       row N TEXT | window CAPTION | exited PID
 //       exit status 0 when it held, 1 on time-out.
 //
@@ -309,7 +309,12 @@ bool Holds(const std::vector<std::string>& condition, const char* title) {
         return form && IsWindowVisible(form);
     }
     if (what == "no-form") return Form() == nullptr;
-    if (what == "box") return !Boxes(title).empty();
+    if (what == "box") {
+        // Shown: a box exists before its text is set, and shows after.
+        for (HWND box : Boxes(title))
+            if (IsWindowVisible(box)) return true;
+        return false;
+    }
     if (what == "window" && condition.size() == 2) return FindWindowA(nullptr, condition[1].c_str()) != nullptr;
     if (what == "exited" && condition.size() == 2) return !Alive(std::strtoul(condition[1].c_str(), nullptr, 10));
     if (what == "row" && condition.size() == 3) {

@@ -59,7 +59,8 @@ Children CountChildren() {
 
 TEST(X11HostSoak, LookupsAndStartsStayFlat) {
     LinuxPlatform host;
-    const std::string target = std::string(std::getenv("TOLVANE_TEST_BUILD")) + "/x11_target --exit";
+    // Quoted: the build folder's path may hold spaces.
+    const std::string target = "'" + std::string(std::getenv("TOLVANE_TEST_BUILD")) + "/x11_target' --exit";
 
     // Warm up: the first lookup builds the view, the first start loads the
     // spawn machinery.
