@@ -54,15 +54,21 @@ void CALLBACK TitleLookup::OnDesktopChange(HWINEVENTHOOK, DWORD, HWND window, LO
 }
 
 // A window was made, shown or renamed: when its caption is the missed
-// title, the miss is over. Only that one caption is read, and no more of it
-// than the title's length.
+// title, the miss is over, and the next poll looks at that window first.
 void TitleLookup::OnWindowEvent(HWND window) {
-    if (!miss_.holds || !eventCaption_.Read(window, caption_) || caption_.size() != miss_.wide.size()) return;
+    if (miss_.holds && HasMissedTitle(window)) {
+        miss_.holds = false;
+        miss_.comer = window;
+    }
+}
+
+// Reads one caption, and no more of it than the missed title's length.
+bool TitleLookup::HasMissedTitle(HWND window) {
+    if (!eventCaption_.Read(window, caption_) || caption_.size() != miss_.wide.size()) return false;
     const int units = static_cast<int>(caption_.size());
     // The same as the snapshot or FindWindowW would take it.
-    if (CompareStringOrdinal(caption_.data(), units, miss_.wide.data(), units, TRUE) == CSTR_EQUAL ||
-        CaptionKey(WideToSeam(caption_)) == miss_.key)
-        miss_.holds = false;
+    return CompareStringOrdinal(caption_.data(), units, miss_.wide.data(), units, TRUE) == CSTR_EQUAL ||
+           CaptionKey(WideToSeam(caption_)) == miss_.key;
 }
 
 void TitleLookup::EventsPumped() {
@@ -79,10 +85,13 @@ HWND TitleLookup::Find(const std::string& title) {
     const bool poll = justWaited_;
     justWaited_ = false;
     if (poll && MissHolds(title)) return nullptr;
+    // The window that ended the miss, if it still has the title.
+    if (poll && miss_.comer && miss_.title == title && HasMissedTitle(miss_.comer)) return miss_.comer;
 
     const std::wstring wide = SeamToWide(title);
     const ULONGLONG start = GetTickCount64();
     const HWND window = LookForReal(wide);
+    miss_.comer = nullptr;
     if (window) miss_.holds = false;
     else RememberMiss(title, wide, GetTickCount64() - start);
     return window;
@@ -117,4 +126,11 @@ void TitleLookup::RememberMiss(const std::string& title, const std::wstring& wid
 
 bool TitleLookup::MissHolds(const std::string& title) const {
     return miss_.holds && miss_.title == title && GetTickCount64() < miss_.lookAgainAt;
+}
+
+DWORD TitleLookup::QuietMilliseconds(DWORD milliseconds) const {
+    if (!miss_.holds) return milliseconds;
+    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG left = miss_.lookAgainAt > now ? miss_.lookAgainAt - now : 0;
+    return static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left));
 }

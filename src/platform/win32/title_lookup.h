@@ -15,8 +15,9 @@
 // miss while nothing says otherwise, so a wait on a quiet desktop costs no
 // walk. The system's window events, delivered as messages of this thread
 // (which also wake WaitForEvents), name each window made, shown or renamed;
-// only one whose caption is the title makes the next poll look again, so a
-// desktop that churns windows costs the reading of one caption per event.
+// only one whose caption is the title ends the miss, and the next poll looks
+// at that window, so a desktop that churns windows costs the reading of one
+// caption per event.
 // Wine reports the making of a window but neither its renaming nor its
 // showing, so a miss is also looked at again after a while, the longer the
 // slower a look is: those looks take a small share of the wait, whatever
@@ -45,9 +46,16 @@ public:
     void EventsWaited();
 
     // A window whose whole caption is `title` (seam text), case ignored: the
-    // topmost, as ::FindWindowW finds it, where that finds one; nullptr when
-    // there is none.
+    // topmost, as ::FindWindowW finds it, where that finds one (a poll may
+    // answer with the window whose event ended its miss); nullptr when there
+    // is none.
     HWND Find(const std::string& title);
+
+    // How long a wait may sleep before its next poll can learn anything,
+    // when nothing but a window event could end it sooner: while a miss
+    // holds, until that miss is due to be looked at again (the events wake
+    // the wait themselves); else `milliseconds`, never less.
+    DWORD QuietMilliseconds(DWORD milliseconds) const;
 
 private:
     void StopWatching();
@@ -55,6 +63,7 @@ private:
     bool MissHolds(const std::string& title) const;
     void RememberMiss(const std::string& title, const std::wstring& wide, ULONGLONG lookMs);
     void OnWindowEvent(HWND window);
+    bool HasMissedTitle(HWND window);
     static void CALLBACK OnDesktopChange(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
                                          DWORD thread, DWORD time);
 
@@ -63,10 +72,11 @@ private:
     bool snapshotCurrent_ = false;
     bool justWaited_ = false;  // WaitForEvents, and no pump or lookup since
 
-    // The latest real look that found nothing, while no event has named a
-    // window that may have its title.
+    // The latest real look that found nothing: it holds while no event has
+    // named a window with its title.
     struct Miss {
         bool holds = false;
+        HWND comer = nullptr;  // the window whose event ended it
         std::string title;
         std::wstring wide;
         std::string key;            // CaptionKey of title

@@ -8,7 +8,7 @@ void CaptionReader::SetLongest(std::size_t longest) {
 bool CaptionReader::Read(HWND window, std::wstring& caption) {
     const int length = InternalGetWindowText(window, buffer_.data(), static_cast<int>(buffer_.size()));
     const std::size_t units = length < 0 ? 0 : static_cast<std::size_t>(length);
-    if (units > Longest()) return false;
+    if (units > Longest() || (units == 0 && !IsWindow(window))) return false;
     caption.assign(buffer_.data(), units);
     return true;
 }

@@ -24,8 +24,8 @@ public:
     void SetLongest(std::size_t longest);
     std::size_t Longest() const { return buffer_.size() - 2; }
 
-    // The caption of `window` in `caption` (empty when the window is gone);
-    // false when it is longer than the longest, and then not read whole.
+    // The caption of `window` in `caption`; false when it is longer than the
+    // longest (and then not read whole), or when the window is gone.
     bool Read(HWND window, std::wstring& caption);
 
 private:
