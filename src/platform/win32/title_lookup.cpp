@@ -129,6 +129,7 @@ bool TitleLookup::MissHolds(const std::string& title) const {
 }
 
 DWORD TitleLookup::QuietMilliseconds(DWORD milliseconds) const {
+    if (miss_.comer) return 0;
     if (!miss_.holds) return milliseconds;
     const ULONGLONG now = GetTickCount64();
     const ULONGLONG left = miss_.lookAgainAt > now ? miss_.lookAgainAt - now : 0;

@@ -19,7 +19,8 @@
 // at that window, so a desktop that churns windows costs the reading of one
 // caption per event.
 // Wine reports the making of a window but neither its renaming nor its
-// showing, so a miss is also looked at again after a while, the longer the
+// showing, and not always the windows of a program that ran before we
+// listened, so a miss is also looked at again after a while, the longer the
 // slower a look is: those looks take a small share of the wait, whatever
 // the size of the desktop.
 //
@@ -52,9 +53,10 @@ public:
     HWND Find(const std::string& title);
 
     // How long a wait may sleep before its next poll can learn anything,
-    // when nothing but a window event could end it sooner: while a miss
-    // holds, until that miss is due to be looked at again (the events wake
-    // the wait themselves); else `milliseconds`, never less.
+    // when nothing but a window event could end it sooner: 0 when an event
+    // has named a window with the missed title; while the miss holds, until
+    // it is due to be looked at again (events wake the wait themselves), but
+    // no less than `milliseconds`; else `milliseconds`.
     DWORD QuietMilliseconds(DWORD milliseconds) const;
 
 private:

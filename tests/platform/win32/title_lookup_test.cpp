@@ -234,8 +234,8 @@ HWND Poll(TitleLookup& lookup, const std::string& title) {
 }
 
 // The polls of a wait repeat a miss only until a window with the title
-// comes: the wait sleeps no longer than asked once its event is in, and
-// the first poll after it finds the window.
+// comes: once its event is in, the wait sleeps no more, and the first poll
+// after it finds the window.
 TEST_F(TitleLookupTest, PollFindsWindowThatCameAfterTheMiss) {
     struct Case {
         const char* what;
@@ -264,7 +264,7 @@ TEST_F(TitleLookupTest, PollFindsWindowThatCameAfterTheMiss) {
         Make(c.caption + L" and more");  // another caption, as long or longer
         EXPECT_EQ(Poll(lookup, title), nullptr);
         const HWND window = Make(c.caption, c.kind);
-        EXPECT_EQ(lookup.QuietMilliseconds(25), 25u);
+        EXPECT_EQ(lookup.QuietMilliseconds(25), 0u);
         EXPECT_EQ(Poll(lookup, title), window);
     }
 }
