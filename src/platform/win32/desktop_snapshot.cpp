@@ -3,9 +3,10 @@
 #include "platform/win32/seam_text.h"
 #include "text/caption_key.h"
 
-void DesktopSnapshot::Take() {
+void DesktopSnapshot::Take(std::size_t longest) {
     byCaption_.clear();
     windowCount_ = 0;
+    if (reader_.Longest() != longest) reader_.SetLongest(longest);
     // EnumWindows goes from the top of the z-order down, as FindWindowW does.
     EnumWindows(OnWindow, reinterpret_cast<LPARAM>(this));
 }
@@ -22,14 +23,5 @@ BOOL CALLBACK DesktopSnapshot::OnWindow(HWND window, LPARAM snapshot) {
 
 void DesktopSnapshot::Add(HWND window) {
     ++windowCount_;
-    // The caption the system keeps, as FindWindowW compares it; unlike
-    // GetWindowTextW it sends the window no message, so a hung program
-    // cannot hold us up. A caption that fills the buffer may be longer.
-    if (caption_.size() < 256) caption_.resize(256);
-    int length;
-    while ((length = InternalGetWindowText(window, &caption_[0], static_cast<int>(caption_.size()))) >=
-           static_cast<int>(caption_.size()) - 1)
-        caption_.resize(caption_.size() * 2);
-    const std::wstring caption = caption_.substr(0, static_cast<std::size_t>(length < 0 ? 0 : length));
-    byCaption_.emplace(CaptionKey(WideToSeam(caption)), window);
+    if (reader_.Read(window, caption_)) byCaption_.emplace(CaptionKey(WideToSeam(caption_)), window);
 }

@@ -1,30 +1,74 @@
 #include "platform/win32/title_lookup.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "platform/win32/seam_text.h"
+#include "text/caption_key.h"
 
 namespace {
 
-// However quiet the desktop looks, a missing title is looked up for real at
-// least this often. Not every system reports every change: Wine reports the
-// creation of a window, but neither its renaming nor its showing.
-constexpr ULONGLONG kMissRecheckMs = 500;
+// A miss held by a quiet desktop is looked at again after this many times
+// the time its look took (so such looks take at most 1/200 of a wait's
+// time), and never sooner than the floor.
+constexpr ULONGLONG kLookAgainPerLookMs = 200;
+constexpr ULONGLONG kLookAgainFloorMs = 500;
+
+// The events that may give a window a caption that it did not have: a
+// window is made, shown or renamed. (A window that goes or hides takes no
+// caption away from a miss; FindWindowW finds hidden windows too.)
+constexpr std::initializer_list<DWORD> kCaptionEvents = {EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW,
+                                                         EVENT_OBJECT_NAMECHANGE};
 
 }  // namespace
 
-unsigned TitleLookup::desktopChanges_ = 0;
+TitleLookup* TitleLookup::watching_ = nullptr;
+
+TitleLookup::~TitleLookup() { StopWatching(); }
 
 void TitleLookup::WatchDesktop() {
-    const DWORD flags = WINEVENT_OUTOFCONTEXT;
-    const bool shown =
-        SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_HIDE, nullptr, OnDesktopChange, 0, 0, flags) != nullptr;
-    const bool renamed = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, OnDesktopChange,
-                                         0, 0, flags) != nullptr;
-    desktopWatched_ = shown && renamed;
+    if (watching_) watching_->StopWatching();
+    for (DWORD event : kCaptionEvents) {
+        const HWINEVENTHOOK hook =
+            SetWinEventHook(event, event, nullptr, OnDesktopChange, 0, 0, WINEVENT_OUTOFCONTEXT);
+        if (!hook) {
+            StopWatching();
+            return;
+        }
+        hooks_.push_back(hook);
+    }
+    watching_ = this;
+}
+
+void TitleLookup::StopWatching() {
+    for (HWINEVENTHOOK hook : hooks_) UnhookWinEvent(hook);
+    hooks_.clear();
+    if (watching_ == this) watching_ = nullptr;
+    miss_.holds = false;  // nothing would say that it ends
 }
 
 // Runs on our thread whenever it takes messages.
-void CALLBACK TitleLookup::OnDesktopChange(HWINEVENTHOOK, DWORD, HWND, LONG object, LONG child, DWORD, DWORD) {
-    if (object == OBJID_WINDOW && child == CHILDID_SELF) ++desktopChanges_;
+void CALLBACK TitleLookup::OnDesktopChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                                           DWORD) {
+    if (watching_ && object == OBJID_WINDOW && child == CHILDID_SELF) watching_->OnWindowEvent(window);
+}
+
+// A window was made, shown or renamed: when its caption is the missed
+// title, the miss is over, and the next poll looks at that window first.
+void TitleLookup::OnWindowEvent(HWND window) {
+    if (miss_.holds && HasMissedTitle(window)) {
+        miss_.holds = false;
+        miss_.comer = window;
+    }
+}
+
+// Reads one caption, and no more of it than the missed title's length.
+bool TitleLookup::HasMissedTitle(HWND window) {
+    if (!eventCaption_.Read(window, caption_) || caption_.size() != miss_.wide.size()) return false;
+    const int units = static_cast<int>(caption_.size());
+    // The same as the snapshot or FindWindowW would take it.
+    return CompareStringOrdinal(caption_.data(), units, miss_.wide.data(), units, TRUE) == CSTR_EQUAL ||
+           CaptionKey(WideToSeam(caption_)) == miss_.key;
 }
 
 void TitleLookup::EventsPumped() {
@@ -40,37 +84,54 @@ void TitleLookup::EventsWaited() {
 HWND TitleLookup::Find(const std::string& title) {
     const bool poll = justWaited_;
     justWaited_ = false;
-    if (poll && MissStillHolds(title)) return nullptr;
+    if (poll && MissHolds(title)) return nullptr;
+    // The window that ended the miss, if it still has the title.
+    if (poll && miss_.comer && miss_.title == title && HasMissedTitle(miss_.comer)) return miss_.comer;
 
     const std::wstring wide = SeamToWide(title);
-    if (!poll) {
-        if (!snapshotCurrent_) {
-            snapshot_.Take();
-            snapshotCurrent_ = true;
-        }
-        if (HWND window = snapshot_.Find(wide)) return window;
-    }
-    return LookAgain(title, wide);
-}
-
-// A poll may answer from the last real look when that look missed this very
-// title, a moment ago, and no window has come, gone, shown, hidden or been
-// renamed since.
-bool TitleLookup::MissStillHolds(const std::string& title) const {
-    return desktopWatched_ && lastMiss_.valid && lastMiss_.changes == desktopChanges_ &&
-           GetTickCount64() - lastMiss_.at < kMissRecheckMs && lastMiss_.title == title;
-}
-
-HWND TitleLookup::LookAgain(const std::string& title, const std::wstring& wide) {
-    const unsigned changes = desktopChanges_;
-    const ULONGLONG at = GetTickCount64();
-    const HWND window = ::FindWindowW(nullptr, wide.c_str());
-    // A window that is there is never taken for granted.
-    lastMiss_.valid = window == nullptr;
-    if (lastMiss_.valid) {
-        lastMiss_.title = title;
-        lastMiss_.changes = changes;
-        lastMiss_.at = at;
-    }
+    const ULONGLONG start = GetTickCount64();
+    const HWND window = LookForReal(wide);
+    miss_.comer = nullptr;
+    if (window) miss_.holds = false;
+    else RememberMiss(title, wide, GetTickCount64() - start);
     return window;
+}
+
+HWND TitleLookup::LookForReal(const std::wstring& title) {
+    // The snapshot must keep captions as long as every title asked for.
+    if (title.size() > longest_) {
+        longest_ = title.size();
+        snapshotCurrent_ = false;
+    }
+    if (!snapshotCurrent_) {
+        snapshot_.Take(longest_);
+        snapshotCurrent_ = true;
+    }
+    if (HWND window = snapshot_.Find(title)) return window;
+    return ::FindWindowW(nullptr, title.c_str());
+}
+
+// Only while events would tell that it ends.
+void TitleLookup::RememberMiss(const std::string& title, const std::wstring& wide, ULONGLONG lookMs) {
+    if (hooks_.empty()) return;
+    if (miss_.title != title) {
+        miss_.title = title;
+        miss_.wide = wide;
+        miss_.key = CaptionKey(title);
+        eventCaption_.SetLongest(wide.size());
+    }
+    miss_.holds = true;
+    miss_.lookAgainAt = GetTickCount64() + std::max(kLookAgainFloorMs, lookMs * kLookAgainPerLookMs);
+}
+
+bool TitleLookup::MissHolds(const std::string& title) const {
+    return miss_.holds && miss_.title == title && GetTickCount64() < miss_.lookAgainAt;
+}
+
+DWORD TitleLookup::QuietMilliseconds(DWORD milliseconds) const {
+    if (miss_.comer) return 0;
+    if (!miss_.holds) return milliseconds;
+    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG left = miss_.lookAgainAt > now ? miss_.lookAgainAt - now : 0;
+    return static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left));
 }

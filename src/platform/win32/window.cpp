@@ -151,7 +151,17 @@ void Win32Host::WaitForEvents(int milliseconds) {
     // The end of a started process that is waited for ends the wait too;
     // once seen here, its handle (signalled for good) waits no more.
     const DWORD count = static_cast<DWORD>(std::min<size_t>(processEnds_.size(), MAXIMUM_WAIT_OBJECTS - 1));
-    const DWORD timeout = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+    DWORD timeout = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+    // While each started process can end the wait by itself, only a message
+    // (window events come as such) or the lookup's next look can change what
+    // a poll finds: the wait sleeps until then, after a pause that no message
+    // ends, so that the events of a busy desktop are taken together.
+    if (count > 0 && count == processEnds_.size()) {
+        const DWORD quiet = lookup_.QuietMilliseconds(timeout);
+        if (quiet <= timeout) timeout = quiet;
+        else if (WaitForMultipleObjects(count, processEnds_.data(), FALSE, timeout) == WAIT_TIMEOUT)
+            timeout = lookup_.QuietMilliseconds(0);
+    }
     const DWORD woke =
         MsgWaitForMultipleObjectsEx(count, processEnds_.data(), timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     const DWORD ended = woke - WAIT_OBJECT_0;

@@ -59,9 +59,15 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
 
+// The caption's bytes are in the system code page, as CreateWindowExA takes
+// them; converted here, since Wine's CreateWindowExA makes no window with a
+// caption of 32,768 characters or more.
 HWND CreateTargetWindow(const std::string& caption) {
-    return CreateWindowExA(0, "WinTarget", caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320,
-                           120, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    std::wstring wide(caption.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, caption.data(), static_cast<int>(caption.size()),
+                                                        &wide[0], static_cast<int>(wide.size()))));
+    return CreateWindowExW(0, L"WinTarget", wide.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320,
+                           120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void OpenWindows() {

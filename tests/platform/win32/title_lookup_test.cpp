@@ -1,7 +1,10 @@
 // The snapshot's matching against what ::FindWindowW answers for the same
-// windows, and when TitleLookup must look again.
+// windows, when TitleLookup must look again, and the polls of a wait: a miss
+// that they repeat ends once a window with the title comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -111,8 +114,10 @@ TEST_F(TitleLookupTest, SnapshotAnswersAsFindWindowDoes) {
         {"capital sharp s as small", Tagged(L"sharp \u00DF"), false, SameOrMisses},
     };
 
+    std::size_t longest = 0;
+    for (const Case& c : cases) longest = std::max(longest, c.title.size());
     DesktopSnapshot snapshot;
-    snapshot.Take();
+    snapshot.Take(longest);
     EXPECT_GT(snapshot.WindowCount(), 14u);
     TitleLookup lookup;
     for (const Case& c : cases) {
@@ -189,6 +194,97 @@ TEST_F(TitleLookupTest, PumpOrWaitTakesSnapshotAgain) {
         EXPECT_EQ(lookup.Find(old), nullptr);
         EXPECT_EQ(lookup.Find(renamed), window);
     }
+}
+
+// A caption longer than the bound is not kept at all: cut to the bound it
+// would pass for a shorter title.
+TEST_F(TitleLookupTest, SnapshotKeepsNoCaptionBeyondItsBound) {
+    const std::wstring whole = Tagged(L"Cut here, and more");
+    const std::wstring cut = whole.substr(0, whole.size() - 10);
+    const HWND window = Make(whole);
+    DesktopSnapshot snapshot;
+    snapshot.Take(cut.size());
+    EXPECT_EQ(snapshot.Find(cut), nullptr);
+    snapshot.Take(whole.size());
+    EXPECT_EQ(snapshot.Find(whole), window);
+}
+
+// One unit of each letter of a caption of 40,000: ::FindWindowW finds no
+// caption of 32,767 units or more, the snapshot does, in a cycle and in
+// the polls of a wait alike, also after shorter titles were asked for.
+TEST_F(TitleLookupTest, FindsCaptionsLongerThanFindWindowTakes) {
+    std::wstring text = Tagged(L"long ");
+    text.resize(40000, L'x');
+    const std::string title = WideToSeam(text);
+    const HWND window = Make(text);
+    Make(Tagged(L"short"));
+    TitleLookup lookup;
+    lookup.WatchDesktop();
+    ASSERT_NE(lookup.Find(WideToSeam(Tagged(L"short"))), nullptr);
+    EXPECT_EQ(lookup.Find(title), window) << "in the cycle";
+    lookup.EventsWaited();
+    EXPECT_EQ(lookup.Find(title), window) << "in a poll";
+}
+
+// What a wait does between its polls: events are taken, then waited for.
+HWND Poll(TitleLookup& lookup, const std::string& title) {
+    Pump();
+    lookup.EventsWaited();
+    return lookup.Find(title);
+}
+
+// The polls of a wait repeat a miss only until a window with the title
+// comes: once its event is in, the wait sleeps no more, and the first poll
+// after it finds the window.
+TEST_F(TitleLookupTest, PollFindsWindowThatCameAfterTheMiss) {
+    struct Case {
+        const char* what;
+        std::wstring caption;  // of the window that comes
+        std::wstring title;
+        Kind kind;
+    };
+    std::wstring longCaption = Tagged(L"comes long ");
+    longCaption.resize(40000, L'y');
+    const std::vector<Case> cases = {
+        {"made and shown", Tagged(L"Comes shown"), Tagged(L"Comes shown"), Kind::Shown},
+        {"made hidden", Tagged(L"Comes hidden"), Tagged(L"Comes hidden"), Kind::Hidden},
+        {"in other case", Tagged(L"COMES IN CASE ÄÖ"), Tagged(L"comes in case äö"), Kind::Shown},
+        // A case pair that the key joins and ::FindWindowW does not.
+        {"in other case beyond the basic plane", Tagged(L"Deseret \U00010400"), Tagged(L"Deseret \U00010428"),
+         Kind::Shown},
+        {"with a caption of 40,000", longCaption, longCaption, Kind::Shown},
+    };
+    TitleLookup lookup;
+    lookup.WatchDesktop();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string title = WideToSeam(c.title);
+        ASSERT_EQ(lookup.Find(title), nullptr);
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(Poll(lookup, title), nullptr);
+        Make(c.caption + L" and more");  // another caption, as long or longer
+        EXPECT_EQ(Poll(lookup, title), nullptr);
+        const HWND window = Make(c.caption, c.kind);
+        EXPECT_EQ(lookup.QuietMilliseconds(25), 0u);
+        EXPECT_EQ(Poll(lookup, title), window);
+    }
+}
+
+// Not every system reports a renaming (Wine does not): a window renamed to
+// the title is found by the polls all the same, a little later at most.
+TEST_F(TitleLookupTest, PollFindsWindowRenamedAfterTheMiss) {
+    const std::string title = WideToSeam(Tagged(L"Renamed in the wait"));
+    const HWND window = Make(Tagged(L"Renamed in the wait (loading)"));
+    TitleLookup lookup;
+    lookup.WatchDesktop();
+    ASSERT_EQ(lookup.Find(title), nullptr);
+    SetWindowTextW(window, SeamToWide(title).c_str());
+    const ULONGLONG limit = GetTickCount64() + 30000;  // a loaded machine; the looks come every 0.5 s or so
+    HWND found = nullptr;
+    while (!found && GetTickCount64() < limit) {
+        found = Poll(lookup, title);
+        Sleep(25);
+    }
+    EXPECT_EQ(found, window);
 }
 
 }  // namespace
