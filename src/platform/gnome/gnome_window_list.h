@@ -43,6 +43,7 @@ public:
 
     // Handles the messages that have arrived, without blocking.
     void ProcessEvents() override;
+    void SetLongestCaption(size_t characters) override { view_.SetLongestCaption(characters); }
     // The connection's descriptor to wait on; -1 once it is lost.
     int Fd() const override;
     bool ConnectionLost() const { return lost_; }

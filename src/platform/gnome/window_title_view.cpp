@@ -1,6 +1,7 @@
 #include "platform/gnome/window_title_view.h"
 
 #include "text/caption_key.h"
+#include "text/utf8.h"
 
 void WindowTitleView::OwnerCame() { state_ = State::Waiting; }
 
@@ -13,7 +14,7 @@ void WindowTitleView::Listed(const Listing& windows) {
 }
 
 void WindowTitleView::Changed(uint64_t id, const std::string& title) {
-    std::string key = CaptionKey(title);
+    std::string key = Kept(CaptionKey(title));
     auto [window, added] = windows_.try_emplace(id);
     if (!added) {
         if (window->second == key) return;
@@ -21,6 +22,30 @@ void WindowTitleView::Changed(uint64_t id, const std::string& title) {
     }
     Count(key);
     window->second = std::move(key);
+}
+
+// A key has a character for each of its title's (a stray byte is one), so
+// its first characters are the key of the title's first characters.
+std::string WindowTitleView::Kept(const std::string& key) const {
+    if (longest_ == SIZE_MAX) return key;
+    return key.substr(0, LengthOfFirstCharacters(key, longest_ + 1));
+}
+
+void WindowTitleView::SetLongestCaption(size_t characters) {
+    longest_ = characters;
+    for (auto& [id, key] : windows_) {
+        std::string kept = Kept(key);
+        if (kept == key) continue;
+        Uncount(key);
+        Count(kept);
+        key = std::move(kept);
+    }
+}
+
+size_t WindowTitleView::KeptBytes() const {
+    size_t bytes = 0;
+    for (const auto& [id, key] : windows_) bytes += key.size();
+    return bytes;
 }
 
 void WindowTitleView::Closed(uint64_t id) {

@@ -13,6 +13,7 @@
 //     (captions still kept from an owner before it stay Present);
 //   - an owner that went away after its listing: the captions it showed
 //     stay Present until it returns, the rest are Absent.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -35,19 +36,28 @@ public:
     // The owner went away.
     void OwnerGone();
 
+    // A caption longer than `characters` matches nothing: the view keeps
+    // the keys of at most that many characters plus one (the rest of a
+    // title is left out, also of the titles it holds already).
+    void SetLongestCaption(size_t characters);
+
     Presence Find(const std::string& caption) const;
     // Whether the owner's listing has arrived (and the owner is still there).
     bool Current() const { return state_ == State::Current; }
     size_t Size() const { return windows_.size(); }
+    // The bytes of the keys it keeps, for tests.
+    size_t KeptBytes() const;
 
 private:
     enum class State { Waiting, Current, Kept };
 
+    std::string Kept(const std::string& key) const;
     void Count(const std::string& key);
     void Uncount(const std::string& key);
 
     State state_ = State::Waiting;
     bool everListed_ = false;
+    size_t longest_ = SIZE_MAX;
     std::unordered_map<uint64_t, std::string> windows_;  // id → key of its title
     std::unordered_map<std::string, int> counts_;        // key → windows with it
 };

@@ -88,4 +88,27 @@ TEST(GnomeWindowView, AnOwnerThatLeavesBeforeListingLeavesNothingToVouchFor) {
     EXPECT_EQ(view.Find("Anything"), U);
 }
 
+// A caption longer than the longest watched one matches nothing, whether
+// its window came before the bound was set or after; one of that length
+// still matches, and the view keeps no more of a long title than it needs.
+TEST(GnomeWindowViewBound, LongerCaptionsMatchNothingAndAreNotKeptWhole) {
+    WindowTitleView view;
+    view.OwnerCame();
+    const std::string huge(1 << 18, 'x');
+    view.Listed({{1, "Caf\xC3\xA9 Seven"}, {2, "Caf\xC3\xA9 Seven!"}, {3, huge}});
+    view.SetLongestCaption(10);
+    view.Changed(4, huge + "y");
+    view.Changed(5, "exactly 10");
+    EXPECT_EQ(view.Find("caf\xC3\xA9 seven"), P);  // 10 characters, 11 bytes; not window 2's 11
+    EXPECT_EQ(view.Find("EXACTLY 10"), P);
+    EXPECT_EQ(view.Find(huge.substr(0, 10)), A);      // a cut title is not its first characters
+    EXPECT_LT(view.KeptBytes(), 100u);                // of 512 KiB of titles
+    view.Closed(1);
+    EXPECT_EQ(view.Find("caf\xC3\xA9 seven"), A);  // window 2's longer title does not stand in
+    view.Closed(2);
+    view.Closed(3);
+    view.Closed(4);
+    EXPECT_EQ(view.Size(), 1u);
+}
+
 }  // namespace
