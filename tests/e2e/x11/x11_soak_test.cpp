@@ -78,9 +78,10 @@ TEST(X11HostSoak, LookupsAndStartsStayFlat) {
             host.window.PumpEvents();
         }
     }
-    // 500 starts in all; give the last ones time to end and be reaped.
+    // 500 starts in all; give the last ones time to end and be reaped: up
+    // to 30 s, for a busy machine of two cores.
     Children children;
-    for (int wait = 0; wait < 100; ++wait) {
+    for (int wait = 0; wait < 600; ++wait) {
         host.desktop.WaitForEvents(50);
         children = CountChildren();
         if (children.alive == 0) break;
