@@ -404,6 +404,39 @@ def google_benchmark(args, env=None):
     return {run["name"]: run for run in runs}
 
 
+def win_snapshot_bench(run, args):
+    """win_snapshot_bench.exe with args: per part, the wall time of a cycle
+    (median, max) and the CPU per cycle of the benchmark and wineserver,
+    summed over the part's marked blocks."""
+    proc = STARTED.popen(["wine", os.path.join(run.windows, "win_snapshot_bench.exe")] + args, env=run.wine.env,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    sources = {"process": lambda: task_seconds(proc.pid), "wineserver": lambda: task_seconds(run.wine.server.pid)}
+    open_blocks, cpu, values = {}, {}, {}
+    for line in proc.stdout:
+        line = line.strip()
+        part, _, edge = line.rpartition("-")
+        if edge == "start":
+            open_blocks[part] = Sampler(sources)
+            open_blocks[part].start()
+        elif edge == "end":
+            for name, seconds in open_blocks.pop(part).stop().items():
+                cpu.setdefault(part, {}).setdefault(name, 0.0)
+                cpu[part][name] += seconds
+        elif "=" in line:
+            key, value = line.split("=", 1)
+            values[key] = float(value)
+    proc.wait(600)
+    if proc.returncode != 0 or not cpu:
+        raise Failure(f"win_snapshot_bench.exe {' '.join(args)} ended with status {proc.returncode}")
+    result = {}
+    for part in cpu:
+        cycles = values[f"{part}_cycles"]
+        result[part] = {"wall_ms": values[f"{part}_wall_ms_median"], "wall_ms_max": values[f"{part}_wall_ms_max"],
+                        "process_cpu_ms": 1e3 * cpu[part]["process"] / cycles,
+                        "wineserver_cpu_ms": 1e3 * cpu[part]["wineserver"] / cycles}
+    return result
+
+
 def to_ms(run):
     factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
     return run["real_time"] * factor, run["cpu_time"] * factor

@@ -27,6 +27,7 @@ import sys
 import threading
 
 import scenarios  # noqa: F401  (registers the scenarios)
+import wine_scale  # noqa: F401  (and the Windows ones at scale, after them)
 from harness import SCENARIOS, STARTED, Wine, Xvfb, end_pid_if, log, pids_with_env
 from report import cpu_model, report
 from watchdogs import LinuxScenario, ShellScenario, WineAloneScenario, WineScenario, run_scenario

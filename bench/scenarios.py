@@ -11,7 +11,7 @@ import time
 import wayland_bench  # beside this file: the Wayland figures
 import x11_scale  # and the Linux figures at scale
 from harness import (STARTED, Failure, LogWatch, Sampler, app_folder, count_of, cpu_seconds, google_benchmark, rss_kb,
-                     scenario, task_seconds, to_ms, wait_windows)
+                     scenario, task_seconds, to_ms, wait_windows, win_snapshot_bench)
 from watchdogs import PRESENT
 
 def linux_loader(build, quick):
@@ -110,38 +110,13 @@ def windows_lookup(wine, xvfb, build, quick):
 
 # --- Start to a shown window ---------------------------------------------------------
 
-def windows_host_cycle(wine, xvfb, build, quick):
+def windows_host_cycle(run):
     """The Windows host's cycle of 100 present entries on 100 windows of
     another process (one snapshot of the desktop), beside 100 FindWindowA
     calls in the same run, and a cycle of 32,767 entries: wall time per
     cycle (median, max) and CPU per cycle of the process plus wineserver
-    (schedstat, ns exact), summed over win_snapshot_bench's marked blocks."""
-    proc = STARTED.popen(["wine", os.path.join(build, "win_snapshot_bench.exe"), "--cycles", "3" if quick else "10"],
-                         env=wine.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    sources = {"process": lambda: task_seconds(proc.pid), "wineserver": lambda: task_seconds(wine.server.pid)}
-    open_blocks, cpu, values = {}, {}, {}
-    for line in proc.stdout:
-        line = line.strip()
-        part, _, edge = line.rpartition("-")
-        if edge == "start":
-            open_blocks[part] = Sampler(sources)
-            open_blocks[part].start()
-        elif edge == "end":
-            for name, seconds in open_blocks.pop(part).stop().items():
-                cpu.setdefault(part, {}).setdefault(name, 0.0)
-                cpu[part][name] += seconds
-        elif "=" in line:
-            key, value = line.split("=", 1)
-            values[key] = float(value)
-    proc.wait(300)
-    if proc.returncode != 0 or "large_cycles" not in values:
-        raise Failure(f"win_snapshot_bench.exe ended with status {proc.returncode}")
-    result = {}
-    for part in ("findwindow", "host", "large"):
-        cycles = values[f"{part}_cycles"]
-        result[part] = {"wall_ms": values[f"{part}_wall_ms_median"], "wall_ms_max": values[f"{part}_wall_ms_max"],
-                        "process_cpu_ms": 1e3 * cpu[part]["process"] / cycles,
-                        "wineserver_cpu_ms": 1e3 * cpu[part]["wineserver"] / cycles}
+    (schedstat), summed over win_snapshot_bench's marked blocks."""
+    result = win_snapshot_bench(run, ["--cycles", "3" if run.quick else "10"])
     result["wall_ratio"] = result["findwindow"]["wall_ms"] / result["host"]["wall_ms"]
     return result
 
@@ -286,7 +261,7 @@ def windows_lookup_figures(run):
 
 @scenario("windows", "host_cycle")
 def windows_host_cycle_figures(run):
-    return windows_host_cycle(run.wine, run.x_wine, run.windows, run.quick)
+    return windows_host_cycle(run)
 
 
 @scenario("windows", "start")

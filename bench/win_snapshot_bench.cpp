@@ -2,14 +2,15 @@
 // one snapshot of the desktop per cycle) beside plain ::FindWindowA calls,
 // in one run, under Wine.
 //
-//   win_snapshot_bench [--count N] [--cycles K] [--entries E]
+//   win_snapshot_bench [--count N] [--cycles K] [--entries E] [--parts P,...]
 // Starts win_bench_target.exe (beside this program) with N windows (default
-// 100) captioned "Bench Window 1" .. N, then times
+// 100) captioned "Bench Window 1" .. N, then times the parts P (default
+// findwindow,host,large):
 // 1. findwindow: K cycles (default 10) of N ::FindWindowA calls, one per caption;
 // 2. host: K cycles of the host's lookup, as a tick runs one: events were
 //    pumped, then one lookup per caption;
 // 3. large: K cycles of the host's lookup over E entries (default 32,767),
-//    the N captions over and over.
+//    the N captions over and over (or the first E of them).
 // The parts take turns, kBlocks blocks of K cycles each; each block is
 // printed between "<part>-start" and "<part>-end" lines, so that a caller
 // can read the CPU time of this process and of wineserver across it. At the
@@ -69,11 +70,13 @@ void Report(Part& part) {
 
 int main(int argc, char** argv) {
     int count = 100, cycles = 10, entries = 32767;
+    std::string wanted = ",findwindow,host,large,";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--count") count = std::atoi(argv[i + 1]);
         else if (arg == "--cycles") cycles = std::atoi(argv[i + 1]);
         else if (arg == "--entries") entries = std::atoi(argv[i + 1]);
+        else if (arg == "--parts") wanted = "," + std::string(argv[i + 1]) + ",";
     }
     std::vector<std::string> titles;
     for (int k = 1; k <= count; ++k) titles.push_back(BenchWindowTitle(k));
@@ -88,8 +91,9 @@ int main(int argc, char** argv) {
             if (FindWindowA(nullptr, title.c_str())) ++found;
         return found;
     };
-    const double readyBy = Seconds() + 60;
-    while (findWindowCycle() < count) {
+    // The target makes its windows in order: all are there once the last is.
+    const double readyBy = Seconds() + 300;
+    while (!FindWindowA(nullptr, titles.back().c_str())) {
         if (Seconds() > readyBy) {
             std::fprintf(stderr, "win_snapshot_bench: the %d windows did not appear\n", count);
             TerminateProcess(target, 1);
@@ -108,9 +112,11 @@ int main(int argc, char** argv) {
             if (lookup.Find(titles[static_cast<size_t>(k % count)])) ++found;
         return found;
     };
-    std::vector<Part> parts = {{"findwindow", count, findWindowCycle, {}},
-                               {"host", count, [&] { return hostCycle(count); }, {}},
-                               {"large", entries, [&] { return hostCycle(entries); }, {}}};
+    std::vector<Part> parts;
+    for (Part part : {Part{"findwindow", count, findWindowCycle, {}},
+                      Part{"host", count, [&] { return hostCycle(count); }, {}},
+                      Part{"large", entries, [&] { return hostCycle(entries); }, {}}})
+        if (wanted.find(std::string(",") + part.name + ",") != std::string::npos) parts.push_back(part);
     // Blocks in turn, so that every part meets the machine as the others do.
     bool done = true;
     for (int block = 0; block < kBlocks && done; ++block)

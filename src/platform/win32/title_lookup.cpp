@@ -11,7 +11,7 @@ namespace {
 // A miss held by a quiet desktop is looked at again after this many times
 // the time its look took (so such looks take at most 1/200 of a wait's
 // time), and never sooner than the floor.
-constexpr ULONGLONG kLookAgainPerLookMs = 200;
+constexpr ULONGLONG kLookAgainTimesLook = 200;
 constexpr ULONGLONG kLookAgainFloorMs = 500;
 
 // The events that may give a window a caption that it did not have: a
@@ -79,6 +79,9 @@ void TitleLookup::EventsPumped() {
 void TitleLookup::EventsWaited() {
     snapshotCurrent_ = false;
     justWaited_ = true;
+    const ULONGLONG now = GetTickCount64();
+    waitsApart_ = now - waitedAt_;
+    waitedAt_ = now;
 }
 
 HWND TitleLookup::Find(const std::string& title) {
@@ -121,17 +124,18 @@ void TitleLookup::RememberMiss(const std::string& title, const std::wstring& wid
         eventCaption_.SetLongest(wide.size());
     }
     miss_.holds = true;
-    miss_.lookAgainAt = GetTickCount64() + std::max(kLookAgainFloorMs, lookMs * kLookAgainPerLookMs);
+    miss_.lookAgainAt = GetTickCount64() + std::max(kLookAgainFloorMs, lookMs * kLookAgainTimesLook);
 }
 
 bool TitleLookup::MissHolds(const std::string& title) const {
     return miss_.holds && miss_.title == title && GetTickCount64() < miss_.lookAgainAt;
 }
 
-DWORD TitleLookup::QuietMilliseconds(DWORD milliseconds) const {
-    if (miss_.comer) return 0;
-    if (!miss_.holds) return milliseconds;
+TitleLookup::QuietWait TitleLookup::PlanWait(DWORD milliseconds) const {
+    if (miss_.comer) return {};
+    if (!miss_.holds) return {0, milliseconds};
     const ULONGLONG now = GetTickCount64();
     const ULONGLONG left = miss_.lookAgainAt > now ? miss_.lookAgainAt - now : 0;
-    return static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left));
+    const bool burst = waitsApart_ <= 2 * static_cast<ULONGLONG>(milliseconds);
+    return {burst ? milliseconds : 0, static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left))};
 }

@@ -52,12 +52,19 @@ public:
     // is none.
     HWND Find(const std::string& title);
 
-    // How long a wait may sleep before its next poll can learn anything,
-    // when nothing but a window event could end it sooner: 0 when an event
-    // has named a window with the missed title; while the miss holds, until
-    // it is due to be looked at again (events wake the wait themselves), but
-    // no less than `milliseconds`; else `milliseconds`.
-    DWORD QuietMilliseconds(DWORD milliseconds) const;
+    // How a wait asked to last `milliseconds` may sleep when nothing but a
+    // message (window events come as such) or the end of a started process
+    // could change what its next poll finds: first a pause in which
+    // messages wait, then until a message comes or `sleep` ms have passed.
+    // While a miss holds, the sleep lasts until it is due to be looked at
+    // again (no less than asked), and on a desktop whose events come thick
+    // and fast the pause of `milliseconds` lets one pump take a burst of
+    // them; once an event has named a window with the title, neither.
+    struct QuietWait {
+        DWORD pause = 0;
+        DWORD sleep = 0;
+    };
+    QuietWait PlanWait(DWORD milliseconds) const;
 
 private:
     void StopWatching();
@@ -73,6 +80,8 @@ private:
     DesktopSnapshot snapshot_;
     bool snapshotCurrent_ = false;
     bool justWaited_ = false;  // WaitForEvents, and no pump or lookup since
+    ULONGLONG waitedAt_ = 0;   // GetTickCount64 when the last wait ended
+    ULONGLONG waitsApart_ = ~0ULL;  // between the ends of the last two waits
 
     // The latest real look that found nothing: it holds while no event has
     // named a window with its title.

@@ -152,15 +152,13 @@ void Win32Host::WaitForEvents(int milliseconds) {
     // once seen here, its handle (signalled for good) waits no more.
     const DWORD count = static_cast<DWORD>(std::min<size_t>(processEnds_.size(), MAXIMUM_WAIT_OBJECTS - 1));
     DWORD timeout = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
-    // While each started process can end the wait by itself, only a message
-    // (window events come as such) or the lookup's next look can change what
-    // a poll finds: the wait sleeps until then, after a pause that no message
-    // ends, so that the events of a busy desktop are taken together.
+    // While each started process can end the wait by itself, the lookup
+    // tells how long nothing else can change what a poll finds.
     if (count > 0 && count == processEnds_.size()) {
-        const DWORD quiet = lookup_.QuietMilliseconds(timeout);
-        if (quiet <= timeout) timeout = quiet;
-        else if (WaitForMultipleObjects(count, processEnds_.data(), FALSE, timeout) == WAIT_TIMEOUT)
-            timeout = lookup_.QuietMilliseconds(0);
+        const TitleLookup::QuietWait plan = lookup_.PlanWait(timeout);
+        const bool ended = plan.pause > 0 &&
+                           WaitForMultipleObjects(count, processEnds_.data(), FALSE, plan.pause) != WAIT_TIMEOUT;
+        if (!ended) timeout = plan.sleep;  // else the wait below sees the end at once
     }
     const DWORD woke =
         MsgWaitForMultipleObjectsEx(count, processEnds_.data(), timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);

@@ -264,7 +264,7 @@ TEST_F(TitleLookupTest, PollFindsWindowThatCameAfterTheMiss) {
         Make(c.caption + L" and more");  // another caption, as long or longer
         EXPECT_EQ(Poll(lookup, title), nullptr);
         const HWND window = Make(c.caption, c.kind);
-        EXPECT_EQ(lookup.QuietMilliseconds(25), 0u);
+        EXPECT_EQ(lookup.PlanWait(25).pause + lookup.PlanWait(25).sleep, 0u);
         EXPECT_EQ(Poll(lookup, title), window);
     }
 }

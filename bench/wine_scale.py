@@ -1,0 +1,309 @@
+"""The Windows build at scale, under Wine (registered in scenarios.py):
+
+    cycles   the host's cycle of E entries on N windows of another process
+             (win_snapshot_bench.exe), from 1 on 10 to 10,000 on 10,000 and
+             32,767 on 1,000: CPU per cycle of the benchmark and wineserver
+             (schedstat), and the wall time
+    waits    tolvane.exe waiting for a window that comes late, on desktops
+             of 100, 1,000 (where the window takes a minute) and 3,000
+             windows of another process: its CPU, and wineserver's beyond
+             the share that the same desktop costs it without Tolvane; then
+             the latency from just before the window is made to the
+             "Restarted" line in the log
+    churn    the same wait (for a window that never comes) beside a program
+             that makes and destroys 400 windows a second
+    memory   tolvane.exe's resident memory before, with and after a window
+             whose caption has 16 million characters
+
+Every process it starts is ended by its id. Run alone (an X server and a
+Wine prefix of its own, in BUILD_DIR):
+    python3 bench/wine_scale.py BUILD_DIR [--quick] [cycles|waits|churn|memory ...]
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+import types
+
+from harness import (STARTED, Failure, LogWatch, Sampler, Wine, Xvfb, count_of, end_pid_if, pids_with_env, rss_kb,
+                     scenario, task_seconds, wait_windows, win_snapshot_bench, winpath)
+
+LATE = "Bench Late"
+NEVER = "Bench Never"
+
+
+# --- The host's cycle ----------------------------------------------------------
+
+# (windows, win_snapshot_bench's parts, entries of "large", cycles a block):
+# "host" is one entry per window.
+CYCLE_SHAPES = [(10, "large", 1, 100), (100, "host", None, 50), (1000, "host,large", 32767, 5),
+                (10000, "host", None, 3)]
+
+
+def cycles(run):
+    result = {}
+    for windows, parts, entries, count in CYCLE_SHAPES:
+        if run.quick and windows > 1000:
+            continue
+        args = ["--count", str(windows), "--parts", parts, "--cycles", str(max(1, count // 3) if run.quick else count)]
+        if entries:
+            args += ["--entries", str(entries)]
+        for part, figures in win_snapshot_bench(run, args).items():
+            shape = f"{windows if part == 'host' else entries}x{windows}"
+            result[f"{shape}_cpu_ms"] = figures["process_cpu_ms"] + figures["wineserver_cpu_ms"]
+            result[f"{shape}_wall_ms"] = figures["wall_ms"]
+    return result
+
+
+# --- The wait ------------------------------------------------------------------
+
+class Desktop:
+    """A folder of the run with the programs that hold its windows."""
+
+    def __init__(self, run, name):
+        self.run = run
+        self.work = os.path.join(run.dirs["windows"], name)
+        os.makedirs(self.work)
+        self.stamps = os.path.join(self.work, "stamps.txt")
+        self.procs = []
+
+    def target_command(self, title, extra):
+        target = os.path.join(self.run.windows, "win_bench_target.exe")
+        return " ".join([f'"{winpath(target)}"', "--title", f'"{title}"', "--stamp", f'"{winpath(self.stamps)}"'] +
+                        extra)
+
+    def hold(self, args, ready=None, stamp=False):
+        """win_bench_target.exe with args (and our stamps), until its window
+        `ready` exists."""
+        if stamp:
+            args = args + ["--stamp", winpath(self.stamps)]
+        out = open(os.path.join(self.work, "holders.txt"), "a")
+        proc = STARTED.popen(["wine", os.path.join(self.run.windows, "win_bench_target.exe")] + args,
+                             env=self.run.wine.env, stdout=out, stderr=out)
+        self.procs.append(proc)
+        if ready:
+            wait_windows(self.run.x_wine.env, ready, 300)
+        return proc
+
+    def hold_all(self, holders, ready, stamp=False):
+        procs = [self.hold(args, stamp=stamp) for args in holders]
+        wait_windows(self.run.x_wine.env, ready, 300)
+        return procs
+
+    def start_tolvane(self, settings):
+        subprocess.run(["cp", os.path.join(self.run.windows, "tolvane.exe"), self.work], check=True)
+        with open(os.path.join(self.work, "tolvane.ini"), "w", newline="") as f:
+            f.write("".join(line + "\r\n" for line in settings))
+        self.watch = LogWatch(os.path.join(self.work, "Tolvane.log"))
+        out = open(os.path.join(self.work, "stdout.txt"), "w")
+        self.tolvane = STARTED.popen(["wine", os.path.join(self.work, "tolvane.exe")], cwd=self.work,
+                                     env=self.run.wine.env, stdout=out, stderr=out)
+        self.procs.append(self.tolvane)
+
+    def share(self, seconds, **sources):
+        """Per source, its CPU as a percentage of a core over `seconds`."""
+        sampler = Sampler(sources)
+        sampler.start()
+        time.sleep(seconds)
+        used = sampler.stop()
+        wall = used.pop("wall_s")
+        return {name: 100 * s / wall for name, s in used.items()}
+
+    def lines(self, kind):
+        """What follows the kind in each stamp of that kind."""
+        try:
+            with open(self.stamps) as f:
+                return [line.rstrip("\r\n").split(" ", 1)[1] for line in f if line.startswith(kind + " ")]
+        except OSError:
+            return []
+
+    def made(self, kind, caption):
+        """The times (s) of the stamps "<kind> <pid> <us> <caption>"."""
+        return [int(us) / 1e6 for _, us, rest in (line.split(" ", 2) for line in self.lines(kind)) if rest == caption]
+
+    def end(self):
+        for proc in reversed(self.procs):
+            STARTED.end(proc)
+        # What Tolvane started: the programs whose command line names our stamps.
+        for pid in pids_with_env("WINEPREFIX", self.run.wine.prefix):
+            end_pid_if(pid, winpath(self.stamps))
+        if hasattr(self, "watch"):
+            self.watch.stop()
+
+
+def wait_figures(run, name, holders, ready, title, delay_s, churner=False):
+    """Tolvane's wait for `title`, whose program makes its window delay_s
+    after its start (None: never), beside the windows of holders (the
+    arguments of each, until their window `ready` exists):
+    tolvane.exe's CPU and wineserver's beyond its share without Tolvane,
+    measured over the wait before the window comes; then the latency. A
+    churner (stamped) is started again once Tolvane waits: Wine does not
+    always report the windows of a program that ran before Tolvane listened."""
+    desktop = Desktop(run, name)
+    try:
+        held = desktop.hold_all(holders, ready, churner)
+        time.sleep(2)
+        span = 5 if run.quick else 20
+        wineserver = lambda: task_seconds(run.wine.server.pid)  # noqa: E731
+        idle = desktop.share(span, wineserver=wineserver)["wineserver"]
+        if churner:
+            for proc in held:
+                STARTED.end(proc)
+        extra = ["--never"] if delay_s is None else ["--delay", str(delay_s * 1000)]
+        desktop.start_tolvane([f"TITLE={title}", "PROGRAM=" + desktop.target_command(title, extra)])
+        # The first tick comes 10 s after the start.
+        desktop.watch.wait_for(count_of(f"Restarting {title}"), 60, f'"Restarting {title}"')
+        restarting = time.monotonic()
+        if churner:
+            desktop.hold_all(holders, ready, churner)
+        time.sleep(1)
+        if delay_s is not None:
+            span = max(span, delay_s - 4)
+        span_start = time.time()
+        waiting = desktop.share(span, process=lambda: task_seconds(desktop.tolvane.pid), wineserver=wineserver)
+        span_end = time.time()
+        if churner:  # the server's share drifts with the churner's pace: taken again after
+            STARTED.end(desktop.tolvane)
+            idle = (idle + desktop.share(span, wineserver=wineserver)["wineserver"]) / 2
+        figures = {"process_pct": waiting["process"], "wineserver_pct": waiting["wineserver"] - idle,
+                   "idle_wineserver_pct": idle, "span_s": span}
+        figures["total_pct"] = figures["process_pct"] + figures["wineserver_pct"]
+        if churner:
+            figures["span"] = (span_start, span_end)
+        if delay_s is not None:
+            if time.monotonic() - restarting > delay_s:
+                raise Failure(f"{name}: the measured span reached the window's coming")
+            done = desktop.watch.wait_for(lambda lines: [t for t, m in lines if m == f"Restarted {title}"],
+                                          delay_s + 60, f'"Restarted {title}"')
+            appeared, made = desktop.made("appeared", title), desktop.made("made", title)
+            if not appeared or not made:
+                raise Failure(f"{name}: no stamp of the window {title}")
+            figures["latency_ms"] = (done[0] - appeared[0]) * 1e3
+            figures["making_ms"] = (made[0] - appeared[0]) * 1e3  # Wine's CreateWindowExW alone
+        return figures, desktop
+    finally:
+        desktop.end()
+
+
+# (windows of another process, seconds until the awaited window comes)
+WAITS = [(100, 25), (1000, 60), (3000, 25)]
+
+
+def waits(run):
+    result = {}
+    for windows, delay_s in WAITS:
+        if run.quick:
+            delay_s = 12
+        figures, _ = wait_figures(run, f"wait-{windows}", [["--title", "Bench Window ", "--count", str(windows)]],
+                                  f"Bench Window {windows}", LATE, delay_s)
+        result.update({f"{windows}_{key}": value for key, value in figures.items()})
+    return result
+
+
+CHURN_RATE = 400
+
+
+def churn(run):
+    figures, desktop = wait_figures(run, "churn", [["--title", f"Churner {k}", "--churn", str(CHURN_RATE // 2)]
+                                                   for k in (1, 2)], "Churner 2", NEVER, None, churner=True)
+    # The pace of the churners while Tolvane waited.
+    start, end = figures.pop("span")
+    counts = {}
+    for line in desktop.lines("churned"):
+        pid, us, made = line.split()
+        if start <= int(us) / 1e6 <= end:
+            counts.setdefault(pid, []).append(int(made))
+    figures["windows_per_s"] = sum(max(made) - min(made) for made in counts.values()) / (end - start)
+    return figures
+
+
+# --- Memory --------------------------------------------------------------------
+
+LONG_CAPTION = 16_000_000
+
+
+def memory(run):
+    """Resident memory (KiB) while every watched window is there, with a
+    window of a 16-million-character caption on the desktop, and after it
+    closed; each after cycles of Timer1 (10 s) have looked at the desktop."""
+    desktop = Desktop(run, "memory")
+    settle = 12 if run.quick else 22
+    try:
+        desktop.hold(["--title", "Bench Window ", "--count", "10"], "Bench Window 10")
+        desktop.start_tolvane([f"TITLE=Bench Window {k}" for k in range(1, 11)])
+        desktop.watch.wait_for(count_of("Started"), 60, '"Started"')
+        time.sleep(12)
+        before = rss_kb(desktop.tolvane.pid)
+        long = desktop.hold(["--title", "Bench Long ", "--length", str(LONG_CAPTION)])
+        time.sleep(settle)
+        holding = rss_kb(desktop.tolvane.pid)
+        STARTED.end(long)
+        time.sleep(settle)
+        after = rss_kb(desktop.tolvane.pid)
+        if None in (before, holding, after):
+            raise Failure("tolvane.exe ended")
+        return {"before_kb": before, "with_kb": holding - before, "after_kb": after - before}
+    finally:
+        desktop.end()
+
+
+# --- Registered ----------------------------------------------------------------
+
+def _cycle_row(label, shape):
+    return (f"7. Wine cycle, {label}: CPU with wineserver", f"{shape}_cpu_ms", "{:.1f}", " ms")
+
+
+@scenario("windows", "cycles", rows=[
+    _cycle_row("1 entry on 10 windows", "1x10"), _cycle_row("100 on 100", "100x100"),
+    _cycle_row("1,000 on 1,000", "1000x1000"), _cycle_row("10,000 on 10,000", "10000x10000"),
+    _cycle_row("32,767 on 1,000", "32767x1000")])
+def windows_cycles(run):
+    return cycles(run)
+
+
+def _wait_row(label, windows):
+    return (f"8. Wine wait, {label}: tolvane.exe + wineserver beyond idle", f"{windows}_total_pct", "{:.2f}", " %")
+
+
+@scenario("windows", "waits", rows=[
+    _wait_row("100 windows", 100), _wait_row("1,000 windows, the window a minute late", 1000),
+    _wait_row("3,000 windows", 3000),
+    ("   latency on 1,000 windows, from just before the window is made", "1000_latency_ms", "{:.1f}", " ms")])
+def windows_waits(run):
+    return waits(run)
+
+
+@scenario("windows", "churn", rows=[
+    (f"8b. Wine wait beside {CHURN_RATE} new windows/s: tolvane.exe + wineserver beyond idle", "total_pct",
+     "{:.2f}", " %")])
+def windows_churn(run):
+    return churn(run)
+
+
+@scenario("windows", "memory", rows=[
+    ("9. Wine RSS with a 16-million-character caption, beyond before", "with_kb", "{:.0f}", " KiB"),
+    ("   after it closed, beyond before", "after_kb", "{:.0f}", " KiB")])
+def windows_memory(run):
+    return memory(run)
+
+
+PARTS = {"cycles": cycles, "waits": waits, "churn": churn, "memory": memory}
+
+if __name__ == "__main__":
+    build = os.path.abspath(sys.argv[1])
+    quick = "--quick" in sys.argv
+    chosen = [a for a in sys.argv[2:] if a != "--quick"] or list(PARTS)
+    out = os.path.join(build, "bench-run")
+    subprocess.run(["rm", "-rf", out])
+    os.makedirs(out)
+    try:
+        xvfb = Xvfb(out)
+        run = types.SimpleNamespace(windows=build, quick=quick, dirs={"windows": out}, x_wine=xvfb,
+                                    wine=Wine(build, xvfb))
+        results = {}
+        for name in chosen:
+            results[name] = PARTS[name](run)
+            print(json.dumps({name: results[name]}), flush=True)
+    finally:
+        STARTED.end_all()
