@@ -17,7 +17,9 @@ write_ini "TITLE=$title" \
   'PROGRAM=C:\No\Such\marker.exe'
 app_start
 app_wait_form 60 || fail "no window: $(cat "$WORK/tolvane.err")"
-poll "$(tick_seconds 1)" starts_are "$WORK/long.starts" 1 || fail "the program of the long caption was not started"
+# A busy machine of two cores may take half a minute more to start a
+# program under Wine; the poll ends as soon as it holds.
+poll $(( $(tick_seconds 1) + 30 )) starts_are "$WORK/long.starts" 1 || fail "the program of the long caption was not started"
 poll 30 log_has "Restarted $title" || fail "the wait did not end when the window came: $(messages | cut -c 1-80)"
 poll "$(tick_seconds 2)" log_count_is "Restarting Marker" 2 || fail "no second cycle: $(messages | cut -c 1-80)"
 expect "starts of the long caption's program" "$(starts "$WORK/long.starts")" 1

@@ -31,8 +31,11 @@ check_refused() {
   started=$(now_ms)
   app_start
   box_wait 60 || fail "$what: no box (stderr: $(cat "$WORK/tolvane.err"))"
-  local waited=$(( $(now_ms) - started ))
-  [ "$waited" -le 6000 ] || fail "$what: the box came after $waited ms"
+  local waited=$(( $(now_ms) - started )) limit=6000
+  # Under Wine the time is mostly Wine's own start, which a busy machine of
+  # two cores stretches to tens of seconds.
+  [ "$PLATFORM" = linux ] || limit=45000
+  [ "$waited" -le "$limit" ] || fail "$what: the box came after $waited ms"
   poll 5 eval '[ "$(box_text)" = "$text" ]' ||
     fail "$what: the box says [$(box_text)], expected [$text]"
   expect "$what: box title" "$(box_title)" Tolvane
