@@ -12,7 +12,7 @@ printf '%s' "$title" >"$WORK/caption.txt"
 
 make_app </dev/null
 write_ini "TITLE=$title" \
-  "PROGRAM=$(watched_command x "$WORK/long.starts" --title-file "$(winpath "$WORK/caption.txt")" --delay 2000)" \
+  "PROGRAM=$(watched_command x "$WORK/long.starts" --title-file "$(quoted_path "$WORK/caption.txt")" --delay 2000)" \
   "TITLE=Marker" \
   'PROGRAM=C:\No\Such\marker.exe'
 app_start
