@@ -135,6 +135,7 @@ def report(r, command):
     print("CPU: utime+stime from /proc/<pid>/stat over the measured span (10 ms ticks; the shell with its")
     print("children), as a share of one core. Wine: the tolvane.exe process; the prefix's wineserver and its")
     print("other processes apart (spin: Windows = process + wineserver + the process holding the windows).")
-    print("Latency: the target's stamp once its window exists -> the line landing in the log (inotify).")
+    print("Latency: the target's stamp once its window exists (Wine: just before it makes it) -> the line")
+    print("landing in the log (inotify).")
     print(f"Reproduce: {command}")
 
