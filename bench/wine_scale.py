@@ -143,9 +143,13 @@ def wait_figures(run, name, holders, ready, title, delay_s, churner=False):
     desktop = Desktop(run, name)
     try:
         held = desktop.hold_all(holders, ready, churner)
-        time.sleep(2)
-        span = 5 if run.quick else 20
         wineserver = lambda: task_seconds(run.wine.server.pid)  # noqa: E731
+        # Wine keeps working on a desktop of many new windows for a while.
+        settled = time.monotonic() + 60
+        while (desktop.share(2, wineserver=wineserver)["wineserver"] > 1 and not churner and
+               time.monotonic() < settled):
+            pass
+        span = 5 if run.quick else 20
         idle = desktop.share(span, wineserver=wineserver)["wineserver"]
         if churner:
             for proc in held:
@@ -186,8 +190,9 @@ def wait_figures(run, name, holders, ready, title, delay_s, churner=False):
         desktop.end()
 
 
-# (windows of another process, seconds until the awaited window comes)
-WAITS = [(100, 25), (1000, 60), (3000, 25)]
+# (windows of another process, seconds until the awaited window comes: a
+# look among 3,000 windows comes every 40 s or so)
+WAITS = [(100, 25), (1000, 60), (3000, 60)]
 
 
 def waits(run):
@@ -268,7 +273,7 @@ def _wait_row(label, windows):
 
 @scenario("windows", "waits", rows=[
     _wait_row("100 windows", 100), _wait_row("1,000 windows, the window a minute late", 1000),
-    _wait_row("3,000 windows", 3000),
+    _wait_row("3,000 windows, the window a minute late", 3000),
     ("   latency on 1,000 windows, from just before the window is made", "1000_latency_ms", "{:.1f}", " ms")])
 def windows_waits(run):
     return waits(run)

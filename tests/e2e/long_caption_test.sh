@@ -11,6 +11,8 @@ title="Long caption $(printf 'x%.0s' $(seq 39987))"
 printf '%s' "$title" >"$WORK/caption.txt"
 
 make_app </dev/null
+# Too long for a command line: the target reads its caption from the file
+# (after the placeholder caption x that watched_command gives it).
 write_ini "TITLE=$title" \
   "PROGRAM=$(watched_command x "$WORK/long.starts" --title-file "$(quoted_path "$WORK/caption.txt")" --delay 2000)" \
   "TITLE=Marker" \

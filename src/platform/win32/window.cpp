@@ -156,9 +156,9 @@ void Win32Host::WaitForEvents(int milliseconds) {
     // tells how long nothing else can change what a poll finds.
     if (count > 0 && count == processEnds_.size()) {
         const TitleLookup::QuietWait plan = lookup_.PlanWait(timeout);
-        const bool ended = plan.pause > 0 &&
-                           WaitForMultipleObjects(count, processEnds_.data(), FALSE, plan.pause) != WAIT_TIMEOUT;
-        if (!ended) timeout = plan.sleep;  // else the wait below sees the end at once
+        const bool processEnded =
+            plan.pause > 0 && WaitForMultipleObjects(count, processEnds_.data(), FALSE, plan.pause) != WAIT_TIMEOUT;
+        if (!processEnded) timeout = plan.sleep;  // else the wait below sees the end at once
     }
     const DWORD woke =
         MsgWaitForMultipleObjectsEx(count, processEnds_.data(), timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);

@@ -209,9 +209,9 @@ TEST_F(TitleLookupTest, SnapshotKeepsNoCaptionBeyondItsBound) {
     EXPECT_EQ(snapshot.Find(whole), window);
 }
 
-// One unit of each letter of a caption of 40,000: ::FindWindowW finds no
-// caption of 32,767 units or more, the snapshot does, in a cycle and in
-// the polls of a wait alike, also after shorter titles were asked for.
+// A caption of 40,000 characters: Wine's ::FindWindowW finds none of
+// 32,767 or more, the snapshot does, in a cycle and in the polls of a wait
+// alike, also after shorter titles were asked for.
 TEST_F(TitleLookupTest, FindsCaptionsLongerThanFindWindowTakes) {
     std::wstring text = Tagged(L"long ");
     text.resize(40000, L'x');
@@ -264,7 +264,8 @@ TEST_F(TitleLookupTest, PollFindsWindowThatCameAfterTheMiss) {
         Make(c.caption + L" and more");  // another caption, as long or longer
         EXPECT_EQ(Poll(lookup, title), nullptr);
         const HWND window = Make(c.caption, c.kind);
-        EXPECT_EQ(lookup.PlanWait(25).pause + lookup.PlanWait(25).sleep, 0u);
+        const TitleLookup::QuietWait plan = lookup.PlanWait(25);
+        EXPECT_EQ(plan.pause + plan.sleep, 0u);
         EXPECT_EQ(Poll(lookup, title), window);
     }
 }
