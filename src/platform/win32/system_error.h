@@ -1,13 +1,7 @@
 #pragma once
 // Windows error codes as host errors: the code mapped to one of the
 // program's error numbers, and the system's own text for it.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include <string>
 

@@ -6,13 +6,7 @@
 //
 // Text crosses the seam as UTF-8. The host uses the wide ("W") functions
 // throughout and converts at its edges, all in seam_text.h.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,13 +6,7 @@
 // Read up to a bound: a caption longer than every watched title matches
 // none of them, so whatever other programs put in their captions, no more
 // of one is read, or kept, than the longest title and one unit more.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include <cstddef>
 #include <string>
