@@ -6,7 +6,8 @@
 Each non-empty line of README.md at REVISION (a git revision), with its
 spaces collapsed, must stand in the text of today's README.md or of a page
 in docs/, collapsed the same way, so text that moved and was wrapped anew
-is found. A table row is looked for cell by cell. Lines that only frame
+is found; list marks and emphasis do not count. A table row is looked for
+cell by cell. Lines that only frame
 the text (headings, code fences, a table's rule) are left out. A line
 listed in the --allow file (one a line, as it stood) is one that was
 reworded on purpose. Prints each line not found and fails when there is one.
@@ -18,6 +19,8 @@ import sys
 
 
 def collapse(text):
+    """The words of text, without list marks and emphasis, one space apart."""
+    text = re.sub(r'(?m)^\s*(-|\d+\.)\s+', '', text).replace('*', '')
     return ' '.join(text.split())
 
 
@@ -26,7 +29,7 @@ def pieces(line):
     stripped = line.strip()
     if stripped.startswith('|') and stripped.endswith('|'):
         return [collapse(cell) for cell in stripped.strip('|').split('|') if cell.strip()]
-    return [collapse(re.sub(r'^(-|\d+\.)\s+', '', stripped))]
+    return [collapse(stripped)]
 
 
 def framing(line):
