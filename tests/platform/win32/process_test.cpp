@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/started_process.h"
 #include "platform/win32/win32_host.h"
 
 namespace {
@@ -46,6 +47,35 @@ TEST(StartedProcess, HasEndedOnceEveryProcessOfItsJobHasEnded) {
         EXPECT_EQ(end.kind, ProcessEnd::Kind::Exited) << c.commandLine;
         EXPECT_EQ(end.number, c.exitCode) << c.commandLine;
     }
+}
+
+TEST(StartedProcess, AStartThatCannotBeResumedIsEndedAndNamed) {
+    // A thread handle that ResumeThread refuses: an event's.
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::wstring commandLine = L"cmd.exe /c exit 3";
+    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                               &startup, &process));
+    HANDLE watched = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), process.hProcess, GetCurrentProcess(), &watched, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    HANDLE notAThread = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    try {
+        StartedProcess::Resume(process.hProcess, notAThread, nullptr, "cmd.exe /c exit 3");
+        ADD_FAILURE() << "resumed";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.number, kErrorCannotStart);
+        EXPECT_EQ(error.description.rfind("Cannot start \"cmd.exe /c exit 3\": ResumeThread: ", 0), 0u)
+            << error.description;
+    }
+    // Ended, not left suspended for a wait without end.
+    EXPECT_EQ(WaitForSingleObject(watched, 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    EXPECT_TRUE(GetExitCodeProcess(watched, &exitCode));
+    EXPECT_EQ(exitCode, 1u);
+    CloseHandle(watched);
+    CloseHandle(process.hThread);
 }
 
 }  // namespace
