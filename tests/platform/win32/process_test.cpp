@@ -3,8 +3,11 @@
 // process waking a long wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/win32/started_process.h"
 #include "platform/win32/win32_host.h"
@@ -47,6 +50,60 @@ TEST(StartedProcess, HasEndedOnceEveryProcessOfItsJobHasEnded) {
         EXPECT_EQ(end.kind, ProcessEnd::Kind::Exited) << c.commandLine;
         EXPECT_EQ(end.number, c.exitCode) << c.commandLine;
     }
+}
+
+// Started as Win32Host::StartProgram starts it, its handles among `wakers`.
+std::unique_ptr<StartedProcess> Start(const std::string& commandLine, std::vector<HANDLE>& wakers) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::wstring writable(commandLine.begin(), commandLine.end());  // ASCII
+    if (!CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &process))
+        return nullptr;
+    HANDLE job = StartedProcess::NewJob(process.hProcess);
+    StartedProcess::Resume(process.hProcess, process.hThread, job, commandLine);
+    return std::make_unique<StartedProcess>(process.hProcess, job, wakers);
+}
+
+// What the wait may wake on: no handle closed or there twice (a wait on
+// one fails at once, and every wait after it).
+void ExpectUsableWakers(const std::vector<HANDLE>& wakers, const std::string& what) {
+    EXPECT_EQ(std::set<HANDLE>(wakers.begin(), wakers.end()).size(), wakers.size()) << what;
+    for (HANDLE waker : wakers) EXPECT_NE(WaitForSingleObject(waker, 0), WAIT_FAILED) << what;
+}
+
+TEST(StartedProcess, LeavesNoHandleAmongTheWakersOnceItsEndIsSeen) {
+    const struct {
+        std::string commandLine;
+        bool waitForTheEnd;  // else it goes while it runs
+    } cases[] = {
+        {"cmd.exe /c exit 3", true},
+        // The launcher's end, then its program's: the members' handles come and go.
+        {"cmd.exe /c start \"\" " + Target() + " --close-after 1500", true},
+        {Target() + " --close-after 2000", false},
+    };
+    GetDesktopWindow();  // as in the test before: Wine's desktop process outside the jobs
+    HANDLE other = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // another waker, which stays
+    for (const auto& c : cases) {
+        std::vector<HANDLE> wakers = {other};
+        {
+            std::unique_ptr<StartedProcess> program = Start(c.commandLine, wakers);
+            ASSERT_NE(program, nullptr) << c.commandLine;
+            EXPECT_EQ(wakers.size(), 2u) << c.commandLine;
+            const ULONGLONG limit = GetTickCount64() + 30000;
+            while (c.waitForTheEnd && !program->End().Ended() && GetTickCount64() < limit) {
+                ExpectUsableWakers(wakers, c.commandLine);
+                Sleep(25);
+            }
+            EXPECT_EQ(program->End().Ended(), c.waitForTheEnd) << c.commandLine;
+            if (c.waitForTheEnd) {
+                EXPECT_EQ(wakers, std::vector<HANDLE>{other}) << c.commandLine;
+            }
+        }
+        EXPECT_EQ(wakers, std::vector<HANDLE>{other}) << c.commandLine;
+    }
+    CloseHandle(other);
 }
 
 TEST(StartedProcess, AStartThatCannotBeResumedIsEndedAndNamed) {
