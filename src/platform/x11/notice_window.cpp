@@ -47,7 +47,8 @@ void ShowNoticeWindow(const std::string& title, const std::string& text) {
     message->copy_label(label.c_str());
     message->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
     auto* ok = new Fl_Button(width - kMargin - kButtonWidth, height - kMargin - kButtonHeight, kButtonWidth,
-                             kButtonHeight, "OK");
+                             kButtonHeight);
+    ok->copy_label(FltkLiteral("OK", FltkPlace::Label).c_str());
     ok->callback(CloseNotice);
     window->callback(CloseNotice);
     window->end();

@@ -29,7 +29,8 @@ constexpr int kBoxChromeHeight = 70;
 X11FormWindow::X11FormWindow(const std::string& displayName) {
     OpenFltkDisplay(displayName, [](void* window) { static_cast<X11FormWindow*>(window)->EndOnLostConnection(); },
                     this);
-    fl_close = "OK";  // the one button of every box
+    static const std::string ok = FltkLiteral("OK", FltkPlace::Label);
+    fl_close = ok.c_str();  // the one button of every box
     signalFd_ = InstallCloseSignals();
     if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnCloseSignal, this);
 }
