@@ -283,27 +283,32 @@ TEST_F(X11TextsTest, ARowOfAFewHundredKiBIsDrawnCutAndEndsNothing) {
         void Close() override {}
         void EndWithUncaughtError() override { std::abort(); }
     } events;
-    window.CreateForm(events);
-    window.ShowForm();
-    const std::string caption(300 * 1024, 'x');
-    window.AppendRow("first");
-    window.AppendRow(caption);
-    window.SetRowText(0, "Restarting " + caption);
-    window.Redraw();
-    for (int i = 0; i < 20; ++i) {
-        platform_->desktop.WaitForEvents(10);
-        window.PumpEvents();
+    // Drawn whole, the first ended the program in libX11, the second with
+    // a lost connection.
+    for (size_t length : {252 * 1024, 262138, 300 * 1024}) {
+        window.CreateForm(events);
+        window.ShowForm();
+        const std::string caption(length, 'x');
+        window.AppendRow("first");
+        window.AppendRow(caption);
+        window.SetRowText(0, "Restarting " + caption);
+        window.Redraw();
+        for (int i = 0; i < 20; ++i) {
+            platform_->desktop.WaitForEvents(10);
+            window.PumpEvents();
+        }
+        // Drawn, and the server still answers both connections.
+        EXPECT_TRUE(platform_->x11.ServerAnswers()) << length;
+        XSync(fl_display, False);
+        Fl_Hold_Browser& list = window.Form().List1();
+        for (int line : {1, 2}) {
+            const std::string row = list.text(line);
+            EXPECT_LE(row.size(), kRowCharacters + 8) << "row " << line << " of " << length;
+            EXPECT_EQ(row.substr(row.size() - kCutMark.size()), kCutMark) << "row " << line << " of " << length;
+        }
+        EXPECT_EQ(std::string(list.text(1)).substr(0, 13), "@.Restarting ") << length;
+        window.HideForm();
     }
-    // Drawn, and the server still answers both connections.
-    EXPECT_TRUE(platform_->x11.ServerAnswers());
-    XSync(fl_display, False);
-    Fl_Hold_Browser& list = window.Form().List1();
-    for (int line : {1, 2}) {
-        const std::string row = list.text(line);
-        EXPECT_LE(row.size(), kRowCharacters + 8) << "row " << line;
-        EXPECT_EQ(row.substr(row.size() - kCutMark.size()), kCutMark) << "row " << line;
-    }
-    EXPECT_EQ(std::string(list.text(1)).substr(0, 13), "@.Restarting ");
 }
 
 }  // namespace
