@@ -2,22 +2,18 @@
 
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace {
 
 const char kCutMark[] = "\u2026";
 
-// Where the character that ends at `end` begins (UTF-8; a stray byte is a
-// character of its own).
-size_t StartOfLastCharacter(const std::string& text, size_t end) {
-    size_t start = end - 1;
-    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    return (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 ? end - 1 : start;
-}
-
-size_t EndOfFirstCharacter(const std::string& text, size_t start) {
-    size_t end = start + 1;
-    while (end < text.size() && end - start < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    return end;
+// Where the character at text[start] ends (a byte that is no part of a
+// well-formed one is a character of its own).
+size_t EndOfCharacterAt(const std::string& text, size_t start) {
+    size_t end = start;
+    char32_t c;
+    return DecodeUtf8(text, end, c) ? end : start + 1;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -52,8 +48,8 @@ public:
     bool AddPiecesOf(std::string& word) {
         while (!word.empty()) {
             // At least one character a line, however narrow the line.
-            size_t end = EndOfFirstCharacter(word, 0);
-            for (size_t next; end < word.size() && Fits(word.substr(0, next = EndOfFirstCharacter(word, end)));)
+            size_t end = EndOfCharacterAt(word, 0);
+            for (size_t next; end < word.size() && Fits(word.substr(0, next = EndOfCharacterAt(word, end)));)
                 end = next;
             if (end == word.size()) return true;  // fits, or is one character
             if (!Add(word.substr(0, end))) return false;
@@ -65,7 +61,8 @@ public:
     std::string Joined() {
         if (cut_ && !lines_.empty()) {
             std::string& last = lines_.back();
-            while (!last.empty() && !Fits(last + kCutMark)) last.erase(StartOfLastCharacter(last, last.size()));
+            while (!last.empty() && !Fits(last + kCutMark))
+                last.erase(LengthOfFirstCharacters(last, CharacterCount(last) - 1));
             last += kCutMark;
         }
         std::string text;
