@@ -38,6 +38,12 @@ poll "$(tick_seconds 2)" log_count_is "Restarting Marker" 2 || fail "no second c
 expect "starts of the long caption's program" "$(starts "$WORK/long.starts")" 1
 expect "its restarts" "$(count_caption_line "Restarting ")" 1
 alive "$APP_PID" || fail "Tolvane ended: $(cut -c 1-300 "$WORK/tolvane.err")"
+# Its row: the caption's first 1,023 characters and the mark of the cut
+# (on Linux x11_texts_test reads the rows).
+if [ "$PLATFORM" = windows ]; then
+  row=$(value row0 "$(probe --utf8 form)")
+  [ "$row" = "${title:0:1023}…" ] || fail "row 0 is not the caption cut: ${#row} characters, ending [${row: -20}]"
+fi
 
 forms_close || fail "could not close Form1"
 app_wait_exit "$APP_PID" 30 || fail "still running 30 s after the close"
