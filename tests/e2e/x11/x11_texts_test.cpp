@@ -24,6 +24,7 @@
 #include "platform/gnome/gnome_session.h"
 #include "platform/wayland/wayland_desktop.h"
 #include "platform/x11/fltk_form.h"
+#include "platform/x11/fltk_text.h"
 #include "platform/x11/linux_platform.h"
 #include "platform/x11/notice_window.h"
 #include "text/row_text.h"
@@ -218,6 +219,19 @@ protected:
 };
 
 std::unique_ptr<LinuxPlatform> X11TextsTest::platform_;
+
+TEST_F(X11TextsTest, ALabelIsDrawnAsItsTextWhateverItHolds) {
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    for (const char* text : {"plain", "@", "@@", "@.x", "@.", "@b bold", "@C1 red", "x@", "a @ b", "end @",
+                             "desk@site.example", "two@@one", "@->", "x @square"}) {
+        const std::string label = FltkLiteral(text, FltkPlace::Label);
+        EXPECT_EQ(LabelText(label), text);
+        int width = 0, height = 0;
+        fl_measure(label.c_str(), width, height);
+        EXPECT_EQ(width, static_cast<int>(std::ceil(fl_width(text)))) << text << ": a symbol, or text dropped";
+        EXPECT_EQ(height, fl_height()) << text;
+    }
+}
 
 TEST_F(X11TextsTest, EveryBoxShowsItsWholeTextLiterallyAndFitsOnTheScreen) {
     const std::string huge(300 * 1024, 'x');
