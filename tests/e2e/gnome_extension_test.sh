@@ -11,7 +11,8 @@
 #   - a closed native window is restarted once and found again;
 #   - while GNOME Shell has its extensions off, a native window that
 #     closes is not restarted (what the extension showed stays open); once
-#     they are on again, it is restarted once.
+#     they are on again, it is restarted once. The XWayland window closed
+#     meanwhile is restarted at once: the X server tells, not the extension.
 # Also notes how soon a native window's caption is seen after it is shown.
 #   [TOLVANE_DEB=tolvane_VERSION_amd64.deb] gnome_extension_test.sh linux BUILD_DIR
 source "$(dirname "$0")/lib.sh" "$@"
@@ -104,13 +105,15 @@ sleep 11
 [ "$(starts "$GNOME_FILES/gtk4.starts")" -eq 2 ] || fail "$(( $(starts "$GNOME_FILES/gtk4.starts") - 1 )) starts of GTK 4"
 
 # Extensions off: what the extension showed stays open, so the GTK 3
-# window that closes meanwhile is not started; on again, it is, once.
+# window that closes meanwhile is not started; on again, it is, once. The
+# X11 window closed meanwhile is the X server's to tell.
 as_gnome_user gsettings set org.gnome.shell disable-user-extensions true
 poll 20 eval '! owner' || fail "the extension stayed on the bus with extensions off"
 poll 10 grep -q "extension for Tolvane has left the session bus" "$WORK/tolvane.err" ||
   fail "Tolvane did not say that the extension left: $(cat "$WORK/tolvane.err")"
-kill "$(starts_pids "$GNOME_FILES/gtk3.starts")"
-sleep 12
+kill "$(starts_pids "$GNOME_FILES/gtk3.starts")" "$(starts_pids "$GNOME_FILES/xclock.starts")"
+poll 30 eval '[ "$(count_message "Restarted XWayland Clock")" -eq 1 ]' ||
+  fail "the XWayland window closed while the extension was away was not restarted: $(messages | tr '\n' '|')"
 [ "$(count_message "Restarting Native GTK3")" -eq 0 ] || fail "restarted while the extension was away: $(messages | tr '\n' '|')"
 as_gnome_user gsettings set org.gnome.shell disable-user-extensions false
 poll 20 owner || fail "the extension did not come back"
@@ -118,8 +121,9 @@ poll 30 eval '[ "$(count_message "Restarted Native GTK3")" -eq 1 ]' ||
   fail "the GTK 3 window was not restarted once the extension was back: $(messages | tr '\n' '|')"
 sleep 11
 [ "$(count_message "Restarting Native GTK3")" -eq 1 ] || fail "restarted again: $(messages | tr '\n' '|')"
-[ "$(count_prefix "Restarting")" -eq 2 ] || fail "other restarts: $(messages | tr '\n' '|')"
-note "closed native windows restarted once each; none while the extension was away"
+[ "$(count_prefix "Restarting")" -eq 3 ] || fail "other restarts: $(messages | tr '\n' '|')"
+[ "$(starts "$GNOME_FILES/xclock.starts")" -eq 2 ] || fail "$(( $(starts "$GNOME_FILES/xclock.starts") - 1 )) starts of xclock"
+note "closed windows restarted once each; native ones none while the extension was away, the XWayland one then"
 
 kill "$APP_PID"
 app_wait_exit "$APP_PID" 10 || fail "Tolvane did not end on SIGTERM"
