@@ -2,8 +2,9 @@
 // on the session bus, for Tolvane (a method that lists them, a signal when
 // a window appears, closes or changes its title), each window with
 // whether it is an X11 client (XWayland's, which Tolvane sees on X11 as
-// well). It reads titles and changes nothing. Each copy's extension.js is its loader's few lines
-// followed by this file (cmake/gnome_shell_extension.cmake joins them).
+// well). It reads titles and changes nothing. Each copy's extension.js is
+// its loader's few lines followed by this file
+// (cmake/gnome_shell_extension.cmake joins them).
 
 const BUS_NAME = 'org.tolvane.WindowTitles';
 const OBJECT_PATH = '/org/tolvane/WindowTitles';
