@@ -32,11 +32,11 @@ X11FormWindow::X11FormWindow(const std::string& displayName) {
     static const std::string ok = FltkLiteral("OK", FltkPlace::Label);
     fl_close = ok.c_str();  // the one button of every box
     signalFd_ = InstallCloseSignals();
-    if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnCloseSignal, this);
+    Fl::add_fd(signalFd_, FL_READ, OnCloseSignal, this);
 }
 
 X11FormWindow::~X11FormWindow() {
-    if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
+    Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
 
@@ -115,7 +115,7 @@ void X11FormWindow::PumpEvents() {
     // Fl::check reads no descriptor while X events are queued; a close
     // signal is not left for later.
     pollfd signal = {signalFd_, POLLIN, 0};
-    if (signalFd_ >= 0 && poll(&signal, 1, 0) > 0) OnCloseSignal(signalFd_, this);
+    if (poll(&signal, 1, 0) > 0) OnCloseSignal(signalFd_, this);
 }
 
 void X11FormWindow::EndOnLostConnection() {
