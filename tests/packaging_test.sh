@@ -122,7 +122,7 @@ python3 tools/check_copyright.py "$doc/copyright" LICENSE || fail "the copyright
 # Each program that the example settings start comes with the package:
 # from a package that it depends on or recommends.
 wanted=$(tr ',|' '\n\n' <<<"$depends, $(field Recommends)" | awk '{print $1}')
-for word in $(sed -n 's/^PROGRAM=\([^ ]*\).*/\1/p' examples/linux/tolvane.ini); do
+for word in $(tr -d '\r' <examples/linux/tolvane.ini | sed -n 's/^PROGRAM=\([^ ]*\).*/\1/Ip'); do
   path=$(command -v "$word") || fail "the example's program $word is not installed here"
   owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | cut -d : -f 1)
   [ -n "$owner" ] || owner=$(dpkg -S "$path" | cut -d : -f 1)
