@@ -164,6 +164,9 @@ for entry in /usr/share/applications/tolvane.desktop /etc/xdg/autostart/tolvane.
   grep -qx 'Exec=tolvane-setup --start' "$entry" || fail "$entry does not run tolvane-setup --start"
   grep -qx 'Icon=tolvane' "$entry" || fail "$entry has no Icon=tolvane"
 done
+# The installed README's links lead to the pages and pictures installed beside it.
+python3 tools/check_doc_links.py /usr/share/doc/tolvane >"$scratch/links.out" ||
+  fail "links in /usr/share/doc/tolvane lead nowhere: $(cat "$scratch/links.out")"
 
 # The private copy, in a scratch HOME, with the autostart turned on.
 # GNOME's settings stay in tolvane-setup's memory: a session bus of the
