@@ -151,7 +151,8 @@ done
 
 # tolvane-setup --version, and --help with every option that it takes and
 # its manual page describes.
-expect "tolvane-setup --version" "$(tolvane-setup --version)" "tolvane-setup $version"
+said=$(tolvane-setup --version) || fail "tolvane-setup --version failed: $said"
+expect "tolvane-setup --version" "$said" "tolvane-setup $version"
 tolvane-setup --help >"$scratch/help.out" 2>&1 || fail "tolvane-setup --help failed: $(cat "$scratch/help.out")"
 options() { grep -oE -- '(^|[ ,|(])--?[a-z-]*' | grep -oE -- '--?[a-z-]*' | sort -u | tr '\n' ' '; }
 taken=$(sed -nE 's/^ +((-[a-z] \| )?--[a-z-]*)\).*/\1/p' /usr/bin/tolvane-setup | options)
