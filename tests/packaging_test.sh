@@ -186,7 +186,8 @@ if command -v gnome-shell >/dev/null; then
   extension=$home/.local/share/gnome-shell/extensions/window-titles@tolvane
   diff -r "/usr/share/tolvane/gnome-shell/$flavour/window-titles@tolvane" "$extension" >/dev/null ||
     fail "tolvane-setup did not install the $flavour copy of the GNOME Shell extension: $(cat "$scratch/setup.out")"
-  grep -q "Log out and in once" "$scratch/setup.out" || fail "tolvane-setup did not say to log out: $(cat "$scratch/setup.out")"
+  grep -qF "GNOME Shell's extension: $extension (installed" "$scratch/setup.out" ||
+    fail "tolvane-setup did not say where the extension is: $(cat "$scratch/setup.out")"
 fi
 cmp -s /usr/lib/tolvane/tolvane "$copy/tolvane" || fail "the private copy is not the program"
 [ -x "$copy/tolvane" ] || fail "the private copy cannot be run"
