@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/gnome/gnome_session.h"
+#include "platform/linux/say.h"
 
 namespace {
 
@@ -40,11 +41,6 @@ bool ExtensionInstalled() {
 const char* Signature(sd_bus_message* message) {
     const char* signature = sd_bus_message_get_signature(message, 1);
     return signature ? signature : "";
-}
-
-void Say(const std::string& text) {
-    std::fprintf(stderr, "Tolvane: %s%s", text.c_str(), !text.empty() && text.back() == '\n' ? "" : "\n");
-    std::fflush(stderr);
 }
 
 }  // namespace

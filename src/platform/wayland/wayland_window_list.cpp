@@ -9,7 +9,8 @@
 
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_desktop.h"
-#include "platform/x11/system_error.h"
+#include "platform/linux/system_error.h"
+#include "platform/linux/say.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ namespace {
 constexpr int kAnswerTimeoutMilliseconds = 3000;
 
 const char* const kCannotWait = "Cannot wait for the Wayland compositor's window list";
-
-void Say(const std::string& line) {
-    std::fprintf(stderr, "Tolvane: %s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
-    std::fflush(stderr);
-}
 
 }  // namespace
 

@@ -23,10 +23,10 @@
 #include "app/form1.h"
 #include "platform/gnome/gnome_session.h"
 #include "platform/wayland/wayland_desktop.h"
-#include "platform/x11/fltk_form.h"
-#include "platform/x11/fltk_text.h"
-#include "platform/x11/linux_platform.h"
-#include "platform/x11/notice_window.h"
+#include "platform/fltk/fltk_form.h"
+#include "platform/fltk/fltk_text.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/fltk/notice_window.h"
 #include "text/row_text.h"
 // Last: Xlib's macros would clash with gtest's names.
 #include <FL/fl_draw.H>
