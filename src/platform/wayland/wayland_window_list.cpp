@@ -29,7 +29,7 @@ WaylandWindowList::Opened WaylandWindowList::Open(const std::string& display) {
     std::unique_ptr<WaylandWindowList> list(new WaylandWindowList(display));
     std::string problem = std::strerror(errno);  // of the epoll set, unless Connect says otherwise
     std::unique_ptr<WaylandConnection> connection;
-    if (list->readyFd_ >= 0) connection = WaylandConnection::Connect(display, list->source_.Live(), problem);
+    if (list->readyFd_ >= 0) connection = WaylandConnection::Connect(display, list->view_, problem);
     if (!connection) {
         opened.problem = "cannot connect to " + compositor + ": " + problem + "; Tolvane watches X11 windows only";
         return opened;
@@ -85,10 +85,11 @@ void WaylandWindowList::Drop() {
 
 Presence WaylandWindowList::Find(const std::string& title) {
     ProcessEvents();
-    return source_.Find(title);
+    view_.Flush();
+    return index_.Find(title);
 }
 
-void WaylandWindowList::SetLongestCaption(size_t characters) { source_.SetLongestCaption(characters); }
+void WaylandWindowList::SetLongestCaption(size_t characters) { index_.SetLongestCaption(characters); }
 
 void WaylandWindowList::ProcessEvents() {
     if (!connection_) return;
@@ -97,12 +98,10 @@ void WaylandWindowList::ProcessEvents() {
 }
 
 void WaylandWindowList::ReconnectIfLost() {
-    if (!source_.Lost()) return;
-    Drop();
-    source_.Lose();  // a new view for the new connection
+    if (!Lost()) return;
+    LoseTheConnection();  // an attempt still under way
     std::string problem;
-    std::unique_ptr<WaylandConnection> connection =
-        WaylandConnection::Connect(displayName_, source_.Live(), problem);
+    std::unique_ptr<WaylandConnection> connection = WaylandConnection::Connect(displayName_, view_, problem);
     if (connection) Watch(std::move(connection));
 }
 
@@ -113,19 +112,26 @@ void WaylandWindowList::FollowTheConnection() {
     switch (connection_->CurrentStage()) {
         case WaylandConnection::Stage::Starting: return;
         case WaylandConnection::Stage::Current:
-            if (source_.Following()) return;
-            if (source_.Lost()) Say(compositor + " is back; Tolvane follows its window list again");
-            source_.Follow();
+            if (index_.Freshness() == CaptionIndex::State::Current) return;
+            if (Lost()) Say(compositor + " is back; Tolvane follows its window list again");
+            view_.Flush();
+            index_.Back();
             return;
         case WaylandConnection::Stage::Failed: {
-            const bool wasFollowing = source_.Following();
+            const bool wasFollowing = index_.Freshness() == CaptionIndex::State::Current;
             const std::string failure = connection_->Failure();
-            Drop();  // before the view that its list fills goes
-            source_.Lose();
+            LoseTheConnection();
             if (wasFollowing)
                 Say("lost the connection to " + compositor + " " + failure +
                     "; the windows it showed count as present until it returns");
             return;
         }
     }
+}
+
+// The connection goes before what its list fed; the index keeps what it showed.
+void WaylandWindowList::LoseTheConnection() {
+    Drop();
+    view_.Clear();
+    index_.Lose();
 }
