@@ -111,7 +111,7 @@ void GnomeWindowList::WaitUntilAnswered(int timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     for (;;) {
         ProcessEvents();
-        if (lost_ || (ownerKnown_ && (owner_.empty() || view_.Current()))) return;
+        if (lost_ || (ownerKnown_ && (owner_.empty() || Current()))) return;
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         sd_bus_wait(bus_, static_cast<uint64_t>(left.count()));
@@ -133,10 +133,9 @@ void GnomeWindowList::Owner(const std::string& uniqueName) {
                 "showed last count as open");
             ownerLeft_ = true;
         }
-        return view_.OwnerGone();
+        return index_.Lose();
     }
     if (ownerLeft_) Say("GNOME Shell's extension for Tolvane is back on the session bus");
-    view_.OwnerCame();
     sd_bus_message* call = nullptr;
     int error = sd_bus_message_new_method_call(bus_, &call, owner_.c_str(), kObjectPath, kInterface, "List");
     if (error >= 0) error = sd_bus_call_async(bus_, &listCall_, call, Handlers::OnListed, this, UINT64_MAX);
@@ -172,7 +171,7 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
             (error && error->message ? error->message : "an error"));
         return 0;
     }
-    WindowTitleView::Listing windows;
+    CaptionIndex::Listing windows;
     int read = sd_bus_message_enter_container(reply, 'a', "(ts)");
     uint64_t id = 0;
     const char* title = nullptr;
@@ -181,7 +180,7 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
         Say("GNOME Shell's extension listed its windows in a form that Tolvane does not read");
         return 0;
     }
-    list.view_.Listed(windows);
+    list.index_.Replace(windows);
     return 0;
 }
 
@@ -194,14 +193,14 @@ int GnomeWindowList::Handlers::OnWindowChanged(sd_bus_message* signal, void* dat
     int open = 0;
     const char* title = nullptr;
     if (sd_bus_message_read(signal, "tbs", &id, &open, &title) < 0) return 0;
-    if (open) list.view_.Changed(id, title);
-    else list.view_.Closed(id);
+    if (open) list.index_.Named(id, title);
+    else list.index_.Gone(id);
     return 0;
 }
 
 Presence GnomeWindowList::Find(const std::string& caption) {
     ProcessEvents();
-    return view_.Find(caption);
+    return index_.Find(caption);
 }
 
 void GnomeWindowList::ProcessEvents() {
@@ -218,7 +217,7 @@ int GnomeWindowList::Fd() const { return lost_ ? -1 : sd_bus_get_fd(bus_); }
 void GnomeWindowList::Lose(int error, const char* what) {
     if (lost_) return;
     lost_ = true;
-    view_.OwnerGone();
+    index_.Lose();
     Say(std::string("lost the connection to the session bus while ") + what + ": " + std::strerror(error) +
         "; the windows that GNOME Shell showed last count as open");
 }

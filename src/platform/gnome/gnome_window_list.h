@@ -3,7 +3,10 @@
 // Shell extension publishes them on the session bus (Mutter offers no
 // window list to other programs): its listing when its bus name gets an
 // owner, then its signal for every window that appears, closes or changes
-// its title (window_title_view.h keeps them and says what a lookup answers).
+// its title, fed into a caption index (host/caption_index.h) that answers:
+// unknown until the listing of the first owner has arrived; once that
+// owner has gone, the windows it showed stay present until the listing of
+// the next has arrived.
 //
 // A lookup never waits for the bus: it handles what has arrived and
 // answers from the view. The owner also watches Fd() and calls
@@ -14,7 +17,7 @@
 #include <string>
 
 #include "host/window_source.h"
-#include "platform/gnome/window_title_view.h"
+#include "host/caption_index.h"
 
 struct sd_bus;
 struct sd_bus_slot;
@@ -37,18 +40,17 @@ public:
     GnomeWindowList(const GnomeWindowList&) = delete;
     GnomeWindowList& operator=(const GnomeWindowList&) = delete;
 
-    // Whether a window's whole title equals `caption`, letter case ignored
-    // (the rules of window_title_view.h).
+    // Whether a window's whole title equals `caption`, letter case ignored.
     Presence Find(const std::string& caption) override;
 
     // Handles the messages that have arrived, without blocking.
     void ProcessEvents() override;
-    void SetLongestCaption(size_t characters) override { view_.SetLongestCaption(characters); }
+    void SetLongestCaption(size_t characters) override { index_.SetLongestCaption(characters); }
     // The connection's descriptor to wait on; -1 once it is lost.
     int Fd() const override;
     bool ConnectionLost() const { return lost_; }
     // Whether the extension's listing has arrived.
-    bool Current() const { return view_.Current(); }
+    bool Current() const { return index_.Freshness() == CaptionIndex::State::Current; }
 
 private:
     explicit GnomeWindowList(sd_bus* bus);
@@ -67,6 +69,6 @@ private:
     std::string owner_;                // the bus name's unique owner, "" when none
     bool ownerKnown_ = false;          // the answer to "who owns it" has come
     bool ownerLeft_ = false;           // an owner has left while Tolvane ran
-    WindowTitleView view_;
+    CaptionIndex index_;
     bool lost_ = false;
 };
