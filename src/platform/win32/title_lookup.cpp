@@ -84,23 +84,23 @@ void TitleLookup::EventsWaited() {
     waitedAt_ = now;
 }
 
-HWND TitleLookup::Find(const std::string& title) {
+bool TitleLookup::Find(const std::string& title) {
     const bool poll = justWaited_;
     justWaited_ = false;
-    if (poll && MissHolds(title)) return nullptr;
+    if (poll && MissHolds(title)) return false;
     // The window that ended the miss, if it still has the title.
-    if (poll && miss_.comer && miss_.title == title && HasMissedTitle(miss_.comer)) return miss_.comer;
+    if (poll && miss_.comer && miss_.title == title && HasMissedTitle(miss_.comer)) return true;
 
     const std::wstring wide = SeamToWide(title);
     const ULONGLONG start = GetTickCount64();
-    const HWND window = LookForReal(wide);
+    const bool found = LookForReal(wide);
     miss_.comer = nullptr;
-    if (window) miss_.holds = false;
+    if (found) miss_.holds = false;
     else RememberMiss(title, wide, GetTickCount64() - start);
-    return window;
+    return found;
 }
 
-HWND TitleLookup::LookForReal(const std::wstring& title) {
+bool TitleLookup::LookForReal(const std::wstring& title) {
     // The snapshot must keep captions as long as every title asked for.
     if (title.size() > longest_) {
         longest_ = title.size();
@@ -110,8 +110,7 @@ HWND TitleLookup::LookForReal(const std::wstring& title) {
         snapshot_.Take(longest_);
         snapshotCurrent_ = true;
     }
-    if (HWND window = snapshot_.Find(title)) return window;
-    return ::FindWindowW(nullptr, title.c_str());
+    return snapshot_.Find(title) || ::FindWindowW(nullptr, title.c_str()) != nullptr;
 }
 
 // Only while events would tell that it ends.

@@ -46,11 +46,8 @@ public:
     void EventsPumped();
     void EventsWaited();
 
-    // A window whose whole caption is `title` (seam text), case ignored: the
-    // topmost, as ::FindWindowW finds it, where that finds one (a poll may
-    // answer with the window whose event ended its miss); nullptr when there
-    // is none.
-    HWND Find(const std::string& title);
+    // Whether a window's whole caption is `title` (seam text), case ignored.
+    bool Find(const std::string& title);
 
     // How a wait asked to last `milliseconds` may sleep when nothing but a
     // message (window events come as such) or the end of a started process
@@ -68,7 +65,7 @@ public:
 
 private:
     void StopWatching();
-    HWND LookForReal(const std::wstring& title);
+    bool LookForReal(const std::wstring& title);
     bool MissHolds(const std::string& title) const;
     void RememberMiss(const std::string& title, const std::wstring& wide, ULONGLONG lookMs);
     void OnWindowEvent(HWND window);
