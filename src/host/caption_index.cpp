@@ -66,14 +66,19 @@ void CaptionIndex::Lose() {
         shownWhenLost_.clear();
         for (const auto& [key, count] : counts_)
             if (count.windows) shownWhenLost_.insert(key);
-        state_ = State::Lost;
     }
     // Never current, it showed nothing: it still cannot tell.
+    if (everCurrent_) state_ = State::Lost;
     ClearWindows();
+}
+
+void CaptionIndex::Awaiting() {
+    if (state_ == State::Lost) state_ = State::Starting;
 }
 
 void CaptionIndex::Back() {
     state_ = State::Current;
+    everCurrent_ = true;
     shownWhenLost_.clear();
 }
 
@@ -122,9 +127,11 @@ void CaptionIndex::ForgetTitles() {
 Presence CaptionIndex::Find(const std::string& caption) {
     const Title& title = TitleOf(caption);
     const bool fits = longest_ == SIZE_MAX || title.characters <= longest_;
+    const bool shown = fits && title.count->windows;
     switch (state_) {
-        case State::Starting: return fits && title.count->windows ? Presence::Present : Presence::Unknown;
-        case State::Current: return fits && title.count->windows ? Presence::Present : Presence::Absent;
+        case State::Current: return shown ? Presence::Present : Presence::Absent;
+        case State::Starting:
+            return shown || (fits && shownWhenLost_.count(title.key)) ? Presence::Present : Presence::Unknown;
         case State::Lost: break;
     }
     return fits && shownWhenLost_.count(title.key) ? Presence::Present : Presence::Absent;

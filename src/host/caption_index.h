@@ -23,6 +23,8 @@
 //             showed when it was lost stay Present, every other is Absent
 //             (the other sources decide), however the windows of a new
 //             connection fill the index meanwhile, until it is Back.
+// A source whose system says that it is there again, its windows to come
+// (Awaiting), is Starting once more, the captions it showed still Present.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +58,9 @@ public:
     // The source lost its system: what the index shows is kept, and the
     // windows reported from now on fill it anew, unseen until Back.
     void Lose();
+    // The source's system is there again and its windows are on their
+    // way: until Back, a caption it does not show cannot be told.
+    void Awaiting();
     // The source follows its system again (or for the first time): its
     // windows reported since it was lost answer.
     void Back();
@@ -101,9 +106,10 @@ private:
     Title& TitleOf(const std::string& caption);
 
     State state_ = State::Starting;
+    bool everCurrent_ = false;
     size_t longest_ = SIZE_MAX;
     std::unordered_map<Id, Window> windows_;
     std::unordered_map<std::string, Count> counts_;      // key → windows with it
     std::unordered_map<std::string, Title> titles_;      // looked up → its key
-    std::unordered_set<std::string> shownWhenLost_;      // keys, while Lost
+    std::unordered_set<std::string> shownWhenLost_;      // keys, until Back
 };

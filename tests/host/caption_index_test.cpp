@@ -82,6 +82,16 @@ const Case kCases[] = {
      [](CaptionIndex& i) { i.Named(1, "Shown"); i.Lose(); i.Named(2, "New"); i.Back(); }, "new", P},
     {"back: what was shown no longer stands",
      [](CaptionIndex& i) { i.Named(1, "Shown"); i.Lose(); i.Named(2, "New"); i.Back(); }, "shown", A},
+    {"awaiting: what it showed stays", [](CaptionIndex& i) { i.Named(1, "Shown"); i.Lose(); i.Awaiting(); },
+     "shown", P},
+    {"awaiting: the rest cannot be told", [](CaptionIndex& i) { i.Lose(); i.Awaiting(); }, "other", U},
+    {"awaiting: windows that come meanwhile are there",
+     [](CaptionIndex& i) { i.Lose(); i.Awaiting(); i.Named(2, "Came"); }, "came", P},
+    {"awaiting, then lost again: the rest is absent",
+     [](CaptionIndex& i) { i.Named(1, "Shown"); i.Lose(); i.Awaiting(); i.Lose(); }, "other", A},
+    {"awaiting, then lost again: what it showed stays",
+     [](CaptionIndex& i) { i.Named(1, "Shown"); i.Lose(); i.Awaiting(); i.Named(2, "Came"); i.Lose(); }, "shown", P},
+    {"current needs no awaiting", [](CaptionIndex& i) { i.Awaiting(); }, "other", A},
     {"back by a listing", [](CaptionIndex& i) { i.Named(1, "Shown"); i.Lose(); i.Replace({{2, "New"}}); }, "shown",
      A},
 };
@@ -96,7 +106,7 @@ TEST(CaptionIndex, CountsCaptionsByKeyKeepsNoMoreThanCanMatchAndAnswersByItsFres
             if (lookUpFirst) index.Find(c.lookedUp);
             c.events(index);
             EXPECT_EQ(index.Find(c.lookedUp), c.answer) << c.what << (lookUpFirst ? ", looked up first" : "");
-            if (index.Has(100) || index.Freshness() == CaptionIndex::State::Lost) {
+            if (index.Has(100) || index.Freshness() != CaptionIndex::State::Current) {
                 EXPECT_EQ(index.Find("ELK"), P) << c.what;
             }
         }

@@ -111,7 +111,8 @@ void GnomeWindowList::WaitUntilAnswered(int timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     for (;;) {
         ProcessEvents();
-        if (lost_ || (ownerKnown_ && (owner_.empty() || Current()))) return;
+        // A failed listing is asked again at the next tick, not here.
+        if (lost_ || (ownerKnown_ && (owner_.empty() || Current() || listingFailed_))) return;
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         sd_bus_wait(bus_, static_cast<uint64_t>(left.count()));
@@ -119,8 +120,7 @@ void GnomeWindowList::WaitUntilAnswered(int timeoutMilliseconds) {
 }
 
 // The name's owner now: "" when it has none. A new owner is asked for its
-// windows, without a time-out (a stopped desktop answers when it goes on);
-// the signals that it sends meanwhile come before its answer.
+// windows.
 void GnomeWindowList::Owner(const std::string& uniqueName) {
     if (ownerKnown_ && uniqueName == owner_) return;
     const bool hadOwner = !owner_.empty();
@@ -136,11 +136,31 @@ void GnomeWindowList::Owner(const std::string& uniqueName) {
         return index_.Lose();
     }
     if (ownerLeft_) Say("GNOME Shell's extension for Tolvane is back on the session bus");
+    index_.Awaiting();
+    AskForListing();
+}
+
+// Without a time-out (a stopped desktop answers when it goes on); the
+// signals that the owner sends meanwhile come before its answer.
+void GnomeWindowList::AskForListing() {
     sd_bus_message* call = nullptr;
     int error = sd_bus_message_new_method_call(bus_, &call, owner_.c_str(), kObjectPath, kInterface, "List");
     if (error >= 0) error = sd_bus_call_async(bus_, &listCall_, call, Handlers::OnListed, this, UINT64_MAX);
     sd_bus_message_unref(call);
     if (error < 0) Lose(-error, "asking GNOME Shell's extension for its windows");
+}
+
+void GnomeWindowList::ReconnectIfLost() {
+    if (lost_ || owner_.empty() || Current() || listCall_) return;
+    AskForListing();
+}
+
+// Said once, not at every tick that asks again.
+void GnomeWindowList::ListingFailed(const std::string& why) {
+    if (!listingFailed_)
+        Say("GNOME Shell's extension " + why + "; Tolvane asks again at each tick, and until it lists them "
+            "starts no program whose window it cannot see on X11");
+    listingFailed_ = true;
 }
 
 int GnomeWindowList::Handlers::OnNameOwner(sd_bus_message* reply, void* data, sd_bus_error*) {
@@ -167,8 +187,8 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
     list.listCall_ = sd_bus_slot_unref(list.listCall_);
     if (sd_bus_message_is_method_error(reply, nullptr)) {
         const sd_bus_error* error = sd_bus_message_get_error(reply);
-        Say(std::string("GNOME Shell's extension did not list its windows: ") +
-            (error && error->message ? error->message : "an error"));
+        list.ListingFailed(std::string("did not list its windows (") +
+                           (error && error->message ? error->message : "an error") + ")");
         return 0;
     }
     CaptionIndex::Listing windows;
@@ -177,9 +197,11 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
     const char* title = nullptr;
     while (read > 0 && (read = sd_bus_message_read(reply, "(ts)", &id, &title)) > 0) windows.emplace_back(id, title);
     if (read < 0) {
-        Say("GNOME Shell's extension listed its windows in a form that Tolvane does not read");
+        list.ListingFailed("listed its windows in a form that Tolvane does not read");
         return 0;
     }
+    if (list.listingFailed_) Say("GNOME Shell's extension for Tolvane has listed its windows now");
+    list.listingFailed_ = false;
     list.index_.Replace(windows);
     return 0;
 }

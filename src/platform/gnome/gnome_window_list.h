@@ -5,14 +5,16 @@
 // owner, then its signal for every window that appears, closes or changes
 // its title, fed into a caption index (host/caption_index.h) that answers:
 // unknown until the listing of the first owner has arrived; once that
-// owner has gone, the windows it showed stay present until the listing of
-// the next has arrived.
+// owner has gone, the windows it showed stay present (and the rest absent)
+// until the listing of the next has arrived; while that is awaited, the
+// rest is unknown.
 //
 // A lookup never waits for the bus: it handles what has arrived and
-// answers from the view. The owner also watches Fd() and calls
-// ProcessEvents() when it is readable, so that the view keeps up while
+// answers from the index. The owner also watches Fd() and calls
+// ProcessEvents() when it is readable, so that the index keeps up while
 // nobody asks. Only the start waits, a bounded time, for the extension's
-// listing.
+// listing. While the extension owns its name without having listed its
+// windows (its answer was an error), each tick asks again.
 #include <memory>
 #include <string>
 
@@ -46,6 +48,9 @@ public:
     // Handles the messages that have arrived, without blocking.
     void ProcessEvents() override;
     void SetLongestCaption(size_t characters) override { index_.SetLongestCaption(characters); }
+    // Asks the extension for its listing again, if it owns its name, has
+    // not listed its windows and is not being asked now.
+    void ReconnectIfLost() override;
     // The connection's descriptor to wait on; -1 once it is lost.
     int Fd() const override;
     bool ConnectionLost() const { return lost_; }
@@ -56,6 +61,8 @@ private:
     explicit GnomeWindowList(sd_bus* bus);
     bool Follow();
     void Owner(const std::string& uniqueName);
+    void AskForListing();
+    void ListingFailed(const std::string& why);
     void WaitUntilAnswered(int timeoutMilliseconds);
     void Lose(int error, const char* what);
     struct Handlers;  // of the bus's messages, in gnome_window_list.cpp
@@ -69,6 +76,7 @@ private:
     std::string owner_;                // the bus name's unique owner, "" when none
     bool ownerKnown_ = false;          // the answer to "who owns it" has come
     bool ownerLeft_ = false;           // an owner has left while Tolvane ran
+    bool listingFailed_ = false;       // said, and not listed since
     CaptionIndex index_;
     bool lost_ = false;
 };
