@@ -67,6 +67,7 @@ X11WindowList::X11WindowList(const char* displayName) {
         throw HostError(kErrorDisplay, std::string("Cannot open the X display \"") + (name ? name : "") + "\"");
     }
     XSetEventQueueOwner(display_, XCBOwnsEventQueue);
+    index_.SetLongestCaption(0);  // until a lookup or the settings say more
     connection_ = XGetXCBConnection(display_);
     const int fd = xcb_get_file_descriptor(connection_);
     fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
@@ -123,29 +124,30 @@ bool X11WindowList::IsManagerCheck(xcb_window_t window) const {
 
 Presence X11WindowList::Find(const std::string& title) {
     // No more characters than bytes: most titles need no count.
-    if (title.size() > longestCaption_) SetLongestCaption(std::max(longestCaption_, CharacterCount(title)));
-    const std::string key = CaptionKey(title);
+    const size_t longest = index_.LongestCaption();
+    if (title.size() > longest) SetLongestCaption(std::max(longest, CharacterCount(title)));
     const bool readDue = std::chrono::steady_clock::now() - lastRead_ >= kReadInterval;
     Refresh(readDue);
-    if (!readDue && !keyCounts_.count(key)) Refresh(true);  // missing only after all that the server sent
-    if (ConnectionLost()) return Presence::Unknown;
-    return keyCounts_.count(key) ? Presence::Present : Presence::Absent;
+    Presence answer = index_.Find(title);
+    if (!readDue && answer != Presence::Present) {
+        Refresh(true);  // missing only after all that the server sent
+        answer = index_.Find(title);
+    }
+    // The composition ends the program once the X server has gone: nothing
+    // that a dead connection says may start a program before that.
+    return ConnectionLost() ? Presence::Unknown : answer;
 }
 
 void X11WindowList::SetLongestCaption(size_t characters) {
-    // A shorter bound leaves what was read: it cannot match and is cut
-    // at the next change. A longer one needs what was cut.
-    if (characters > longestCaption_)
-        for (const auto& window : topLevels_)
-            if (window.second.cut) captionsToRead_.insert(window.first);
-    longestCaption_ = characters;
+    // A longer bound needs what was cut.
+    for (CaptionIndex::Id window : index_.SetLongestCaption(characters))
+        captionsToRead_.insert(static_cast<xcb_window_t>(window));
 }
 
 std::vector<std::pair<uint32_t, std::string>> X11WindowList::TopLevels() {
     Refresh(true);
     std::vector<std::pair<uint32_t, std::string>> view;
-    for (const auto& window : topLevels_) view.emplace_back(window.first, window.second.caption);
-    std::sort(view.begin(), view.end());
+    for (const auto& [window, caption] : index_.Windows()) view.emplace_back(static_cast<uint32_t>(window), caption);
     return view;
 }
 
@@ -199,10 +201,7 @@ void X11WindowList::Handle(const xcb_generic_event_t& event) {
 
 void X11WindowList::Forget(xcb_window_t window) {
     captionsToRead_.erase(window);
-    auto found = topLevels_.find(window);
-    if (found == topLevels_.end()) return;
-    SetCaption(found->second, {}, true);  // its keys counted no more
-    topLevels_.erase(found);
+    if (topLevels_.erase(window)) index_.Gone(window);
 }
 
 void X11WindowList::Refresh(bool fromServer) {
@@ -210,14 +209,17 @@ void X11WindowList::Refresh(bool fromServer) {
     if (ConnectionLost()) {
         topLevels_.clear();
         captionsToRead_.clear();
-        keyCounts_.clear();
+        index_.Lose();
         return;
     }
     if (topLevelsStale_) RebuildTopLevels();
-    if (captionsToRead_.empty()) return;  // a quiet desktop: the view stands
-    const std::vector<xcb_window_t> windows(captionsToRead_.begin(), captionsToRead_.end());
-    captionsToRead_.clear();
-    FetchCaptions(windows);
+    if (!captionsToRead_.empty()) {
+        const std::vector<xcb_window_t> windows(captionsToRead_.begin(), captionsToRead_.end());
+        captionsToRead_.clear();
+        FetchCaptions(windows);
+    }
+    // The first view is whole: every window that the server had is in it.
+    if (index_.Freshness() == CaptionIndex::State::Starting) index_.Back();
 }
 
 void X11WindowList::RebuildTopLevels() {
@@ -244,7 +246,7 @@ void X11WindowList::RebuildTopLevels() {
 
 void X11WindowList::Add(const std::vector<xcb_window_t>& windows) {
     for (xcb_window_t window : windows) {
-        if (IsManagerCheck(window) || !topLevels_.emplace(window, TopLevel{}).second) continue;
+        if (IsManagerCheck(window) || !topLevels_.insert(window).second) continue;
         // Selected before its caption is asked for, so that a change after
         // the answer comes as an event.
         Select(window, kTopLevelMask);
@@ -350,7 +352,7 @@ void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
     // Enough bytes for one character more than the longest caption, as a
     // character of UTF-8 or Latin-1 takes at most 4 bytes: what is cut off
     // past that cannot change whether the caption matches.
-    const uint32_t units = static_cast<uint32_t>(std::min<size_t>(longestCaption_ + 1, UINT32_MAX / 4));
+    const uint32_t units = static_cast<uint32_t>(std::min<size_t>(index_.LongestCaption() + 1, UINT32_MAX / 4));
     std::vector<xcb_get_property_cookie_t> netNames, names;
     for (xcb_window_t window : windows) {
         netNames.push_back(
@@ -370,37 +372,14 @@ void X11WindowList::FetchCaptions(const std::vector<xcb_window_t>& windows) {
             Forget(windows[i]);  // destroyed since the list was read
             continue;
         }
-        TopLevel& window = topLevels_.at(windows[i]);
+        // What was read of a caption that is not whole is already longer
+        // than the longest caption (of another encoding: longer than 256 KiB).
         if (hasNetName)
-            SetCaption(window, {Bytes(netName.get())}, netName->bytes_after == 0);
+            index_.Named(windows[i], {Bytes(netName.get())}, netName->bytes_after == 0);
         else if (name->type != XCB_ATOM_NONE && name->format == 8)
-            SetCaption(window, WmNameReadings(display_, name->type, atoms_.utf8String, Bytes(name.get())),
-                       name->bytes_after == 0);
+            index_.Named(windows[i], WmNameReadings(display_, name->type, atoms_.utf8String, Bytes(name.get())),
+                         name->bytes_after == 0);
         else
-            SetCaption(window, {std::string()}, true);
+            index_.Named(windows[i], std::string());
     }
-}
-
-void X11WindowList::SetCaption(TopLevel& window, const std::vector<std::string>& readings, bool whole) {
-    for (const std::string& key : window.keys) {
-        auto counted = keyCounts_.find(key);
-        if (--counted->second == 0) keyCounts_.erase(counted);
-    }
-    window.keys.clear();
-    // What was read of a caption that is not whole is already longer than
-    // the longest caption (of another encoding: longer than 256 KiB).
-    window.cut = !whole;
-    for (const std::string& reading : readings) {
-        if (!whole || CharacterCount(reading) > longestCaption_) {
-            window.cut = true;
-            continue;
-        }
-        std::string key = CaptionKey(reading);
-        if (std::find(window.keys.begin(), window.keys.end(), key) != window.keys.end()) continue;
-        ++keyCounts_[key];
-        window.keys.push_back(std::move(key));
-    }
-    window.caption.clear();
-    if (!readings.empty())
-        window.caption = readings[0].substr(0, LengthOfFirstCharacters(readings[0], longestCaption_ + 1));
 }

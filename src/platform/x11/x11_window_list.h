@@ -27,9 +27,8 @@
 // selection on the roots and on the windows it knows tells it when windows
 // come, go, are reparented or change their captions; a lookup takes the
 // events that have arrived without blocking, refreshes only what they said
-// changed (with the requests for it sent together), and answers from a
-// table of caption keys, each with the number of windows that have it: one
-// probe. A quiet desktop costs a lookup no request at all. Reading the
+// changed (with the requests for it sent together), and answers from its
+// caption index (host/caption_index.h): one probe. A quiet desktop costs a lookup no request at all. Reading the
 // connection costs a system call, more than the rest of a lookup: a lookup
 // reads it when a millisecond has passed since it was last read, and
 // always before it answers that a caption is missing, so a caption found
@@ -50,6 +49,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/caption_index.h"
 #include "host/window_source.h"
 
 typedef struct _XDisplay Display;
@@ -86,11 +86,6 @@ public:
     xcb_connection_t* Connection() const { return connection_; }
 
 private:
-    struct TopLevel {
-        std::string caption;            // UTF-8, cut as the class comment says
-        std::vector<std::string> keys;  // CaptionKey of each reading short enough to match
-        bool cut = false;               // a reading was longer than the longest caption
-    };
     struct Screen {
         xcb_window_t root;
         xcb_window_t managerCheck = 0;
@@ -106,7 +101,6 @@ private:
     void Add(const std::vector<xcb_window_t>& windows);
     void Forget(xcb_window_t window);
     void FetchCaptions(const std::vector<xcb_window_t>& windows);
-    void SetCaption(TopLevel& window, const std::vector<std::string>& readings, bool whole);
     void Handle(const xcb_generic_event_t& event);
     void Select(xcb_window_t window, uint32_t mask);
     bool IsRoot(xcb_window_t window) const;
@@ -119,10 +113,9 @@ private:
         xcb_atom_t netSupportingWmCheck, netClientList, netWmName, utf8String, wmState;
     } atoms_{};
 
-    size_t longestCaption_ = 0;    // characters
     std::chrono::steady_clock::time_point lastRead_;  // of the connection
     bool topLevelsStale_ = true;   // rebuild the list of top-level windows
-    std::unordered_map<xcb_window_t, TopLevel> topLevels_;
+    std::unordered_set<xcb_window_t> topLevels_;       // selected; in the index once their captions are read
     std::unordered_set<xcb_window_t> captionsToRead_;  // of top-levels
-    std::unordered_map<std::string, size_t> keyCounts_;  // windows with each key
+    CaptionIndex index_;
 };
