@@ -220,7 +220,11 @@ int GnomeWindowList::Handlers::OnWindowChanged(sd_bus_message* signal, void* dat
     return 0;
 }
 
+// A caption found answers from what the loop has handled; a miss handles
+// what has arrived first.
 Presence GnomeWindowList::Find(const std::string& caption) {
+    const Presence answer = index_.Find(caption);
+    if (answer == Presence::Present) return answer;
     ProcessEvents();
     return index_.Find(caption);
 }

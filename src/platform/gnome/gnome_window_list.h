@@ -9,8 +9,9 @@
 // until the listing of the next has arrived; while that is awaited, the
 // rest is unknown.
 //
-// A lookup never waits for the bus: it handles what has arrived and
-// answers from the index. The owner also watches Fd() and calls
+// A lookup never waits for the bus: one that finds its caption answers
+// from what has been handled; one that misses first handles what has
+// arrived, and answers from the index. The owner also watches Fd() and calls
 // ProcessEvents() when it is readable, so that the index keeps up while
 // nobody asks. Only the start waits, a bounded time, for the extension's
 // listing. While the extension owns its name without having listed its

@@ -83,7 +83,11 @@ void WaylandWindowList::Drop() {
     connection_.reset();
 }
 
+// A title found answers from what the loop has read; a miss reads first.
 Presence WaylandWindowList::Find(const std::string& title) {
+    view_.Flush();
+    const Presence answer = index_.Find(title);
+    if (answer == Presence::Present) return answer;
     ProcessEvents();
     view_.Flush();
     return index_.Find(title);
@@ -102,7 +106,9 @@ void WaylandWindowList::ReconnectIfLost() {
     LoseTheConnection();  // an attempt still under way
     std::string problem;
     std::unique_ptr<WaylandConnection> connection = WaylandConnection::Connect(displayName_, view_, problem);
-    if (connection) Watch(std::move(connection));
+    if (!connection) return;
+    Watch(std::move(connection));
+    ProcessEvents();  // sends its first requests: the answers wake the loop
 }
 
 // What the connection's stage means for the list: followed once current;

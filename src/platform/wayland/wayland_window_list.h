@@ -5,8 +5,9 @@
 // connection has reported every window; once that is lost, the windows it
 // showed stay present until a new connection has reported every window.
 //
-// A lookup never blocks on the compositor: it reads what has arrived on
-// the connection, dispatches it into the view and answers from the view.
+// A lookup never blocks on the compositor: one that finds its title
+// answers from what has been read; one that misses first reads what has
+// arrived on the connection and dispatches it into the index.
 // The owner also watches Fd() and calls ProcessEvents() when it is
 // readable, so that the view keeps up while nobody asks: a compositor
 // drops a client that leaves its events unread for long.

@@ -25,10 +25,6 @@ constexpr uint32_t kMaxEncodedCaptionUnits = 1 << 16;
 // a frame's own children, and one level of decoration inside them.
 constexpr int kMaxClientDepth = 2;
 
-// How long a lookup that finds its caption may go without reading the
-// connection.
-constexpr std::chrono::milliseconds kReadInterval(1);
-
 constexpr uint32_t kTopLevelMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
 struct FreeDeleter {
@@ -126,10 +122,10 @@ Presence X11WindowList::Find(const std::string& title) {
     // No more characters than bytes: most titles need no count.
     const size_t longest = index_.LongestCaption();
     if (title.size() > longest) SetLongestCaption(std::max(longest, CharacterCount(title)));
-    const bool readDue = std::chrono::steady_clock::now() - lastRead_ >= kReadInterval;
-    Refresh(readDue);
+    // What the loop or a reply has taken in already, without a system call.
+    Refresh(false);
     Presence answer = index_.Find(title);
-    if (!readDue && answer != Presence::Present) {
+    if (answer != Presence::Present) {
         Refresh(true);  // missing only after all that the server sent
         answer = index_.Find(title);
     }
@@ -156,7 +152,6 @@ void X11WindowList::ProcessEvents() { TakeEvents(true); }
 void X11WindowList::TakeEvents(bool fromServer) {
     // Events may also wait in the queue without a read: taken in by the
     // wait for a reply.
-    if (fromServer) lastRead_ = std::chrono::steady_clock::now();
     while (xcb_generic_event_t* event =
                fromServer ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_)) {
         Handle(*event);

@@ -22,17 +22,19 @@
 // STRING that is UTF-8 with a letter beyond ASCII is read both ways, and
 // the window answers to either reading.
 //
-// A lookup has to be cheap, since a cycle makes one per entry and a wait
-// one every 25 ms: the list keeps a view that X events keep current. Its
-// selection on the roots and on the windows it knows tells it when windows
-// come, go, are reparented or change their captions; a lookup takes the
-// events that have arrived without blocking, refreshes only what they said
-// changed (with the requests for it sent together), and answers from its
-// caption index (host/caption_index.h): one probe. A quiet desktop costs a lookup no request at all. Reading the
-// connection costs a system call, more than the rest of a lookup: a lookup
-// reads it when a millisecond has passed since it was last read, and
-// always before it answers that a caption is missing, so a caption found
-// is at most that old and a missing one is never so.
+// A lookup has to be cheap, since a cycle makes one per entry: the list
+// keeps a view that X events keep current. Its selection on the roots and
+// on the windows it knows tells it when windows come, go, are reparented
+// or change their captions; a lookup takes the events that have arrived
+// without blocking, refreshes only what they said changed (with the
+// requests for it sent together), and answers from its caption index
+// (host/caption_index.h): one probe. A quiet desktop costs a lookup no
+// request at all. Reading the connection costs a system call, more than
+// the rest of a lookup, and the owner's loop reads it whenever it is
+// readable (ProcessEvents): a lookup that finds its caption answers from
+// what has been read, without a system call or a clock read, and one that
+// misses reads the connection first, so a missing caption is never one
+// that the server has already shown.
 //
 // What other programs put in their captions cannot fill Tolvane's memory:
 // a caption longer than the longest caption looked for matches nothing,
@@ -42,7 +44,6 @@
 // were cut are read again, so answers stay exact.
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -113,7 +114,6 @@ private:
         xcb_atom_t netSupportingWmCheck, netClientList, netWmName, utf8String, wmState;
     } atoms_{};
 
-    std::chrono::steady_clock::time_point lastRead_;  // of the connection
     bool topLevelsStale_ = true;   // rebuild the list of top-level windows
     std::unordered_set<xcb_window_t> topLevels_;       // selected; in the index once their captions are read
     std::unordered_set<xcb_window_t> captionsToRead_;  // of top-levels

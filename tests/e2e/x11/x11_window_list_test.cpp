@@ -72,12 +72,14 @@ protected:
             }
     }
 
-    // Polls the lookup as the monitor's wait does, until `done` or 10 s.
+    // Polls the lookup as the monitor's wait does, until `done` or 10 s;
+    // meanwhile the connection is read, as the owner's loop does.
     bool Eventually(const std::function<bool()>& done) {
         const long deadline = NowMs() + 10000;
         while (NowMs() < deadline) {
             if (done()) return true;
             usleep(20000);
+            list_.ProcessEvents();
         }
         return done();
     }
