@@ -28,7 +28,15 @@
 // or change their captions; a lookup takes the events that have arrived
 // without blocking, refreshes only what they said changed (with the
 // requests for it sent together), and answers from its caption index
-// (host/caption_index.h): one probe. A quiet desktop costs a lookup no
+// (host/caption_index.h): one probe. A new, reparented or renamed window
+// costs a few requests whatever the size of the desktop: only the child of
+// the root that an event names is looked at (x11_top_levels.cpp), and a
+// manager's client list, read again when it changes, is the check that no
+// client was missed. A whole screen is looked at only at the start and
+// when its manager comes or goes. (Without a manager's list, a client made
+// inside another program's window, never a child of the root, is found
+// when that window's child of the root is looked at again: a window
+// reparented into it, or WM_STATE set on a window known in it.) A quiet desktop costs a lookup no
 // request at all. Reading the connection costs a system call, more than
 // the rest of a lookup, and the owner's loop reads it whenever it is
 // readable (ProcessEvents): a lookup that finds its caption answers from
@@ -87,24 +95,38 @@ public:
     xcb_connection_t* Connection() const { return connection_; }
 
 private:
+    static constexpr uint32_t kTopLevelMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
     struct Screen {
         xcb_window_t root;
         xcb_window_t managerCheck = 0;
-        bool fromClientList = false;  // a manager keeps _NET_CLIENT_LIST
+        bool fromClientList = false;     // a manager keeps _NET_CLIENT_LIST
+        bool rebuild = true;             // look at the whole screen again
+        bool clientListChanged = false;  // read the manager's list again
+    };
+    // The child of a root that a window lies under (itself, for one), and
+    // that root's screen; no child: not known to lie under one.
+    struct Placement {
+        xcb_window_t rootChild = 0;
+        size_t screen = 0;
     };
 
     void Refresh(bool fromServer);
     void TakeEvents(bool fromServer);
-    void RebuildTopLevels();
+    // In x11_top_levels.cpp: finding the top-level windows.
+    void UpdateTopLevels();
+    void RebuildScreen(size_t index);
+    Placement PlacementOf(xcb_window_t window);
     std::vector<xcb_window_t> ClientListOfManager(Screen& screen);
     std::vector<xcb_window_t> RootChildren(xcb_window_t root);
-    std::vector<xcb_window_t> ClientsOfRootChildren(const std::vector<xcb_window_t>& children);
+    std::vector<xcb_window_t> ClientsOfRootChildren(const std::vector<xcb_window_t>& children, size_t screen);
     void Add(const std::vector<xcb_window_t>& windows);
     void Forget(xcb_window_t window);
     void FetchCaptions(const std::vector<xcb_window_t>& windows);
     void Handle(const xcb_generic_event_t& event);
     void Select(xcb_window_t window, uint32_t mask);
-    bool IsRoot(xcb_window_t window) const;
+    // The screen whose root `window` is, or screens_.size().
+    size_t ScreenOfRoot(xcb_window_t window) const;
     bool IsManagerCheck(xcb_window_t window) const;
 
     Display* display_ = nullptr;
@@ -114,7 +136,12 @@ private:
         xcb_atom_t netSupportingWmCheck, netClientList, netWmName, utf8String, wmState;
     } atoms_{};
 
-    bool topLevelsStale_ = true;   // rebuild the list of top-level windows
+    // What the events said changed: children of a root to look at (with
+    // their screen), and windows that others were reparented below.
+    std::unordered_map<xcb_window_t, size_t> toWalk_;
+    std::vector<xcb_window_t> moved_;
+    // The windows below a root that the view has selected, and where.
+    std::unordered_map<xcb_window_t, Placement> placed_;
     std::unordered_set<xcb_window_t> topLevels_;       // selected; in the index once their captions are read
     std::unordered_set<xcb_window_t> captionsToRead_;  // of top-levels
     CaptionIndex index_;
