@@ -14,6 +14,13 @@ namespace {
 constexpr ULONGLONG kLookAgainTimesLook = 200;
 constexpr ULONGLONG kLookAgainFloorMs = 500;
 
+// On a desktop whose events come thick and fast, a wait first pauses this
+// long, so that one pump takes a burst of them.
+constexpr DWORD kBurstPauseMs = 25;
+// Without the desktop's events nothing tells a wait that a window came: it
+// looks this often.
+constexpr DWORD kUnwatchedPollMs = 25;
+
 // The events that may give a window a caption that it did not have: a
 // window is made, shown or renamed. (A window that goes or hides takes no
 // caption away from a miss; FindWindowW finds hidden windows too.)
@@ -132,9 +139,11 @@ bool TitleLookup::MissHolds(const std::string& title) const {
 
 TitleLookup::QuietWait TitleLookup::PlanWait(DWORD milliseconds) const {
     if (miss_.comer) return {};
+    if (hooks_.empty()) return {0, std::min(milliseconds, kUnwatchedPollMs)};
     if (!miss_.holds) return {0, milliseconds};
     const ULONGLONG now = GetTickCount64();
     const ULONGLONG left = miss_.lookAgainAt > now ? miss_.lookAgainAt - now : 0;
-    const bool burst = waitsApart_ <= 2 * static_cast<ULONGLONG>(milliseconds);
-    return {burst ? milliseconds : 0, static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left))};
+    const bool burst = waitsApart_ <= 2 * static_cast<ULONGLONG>(kBurstPauseMs);
+    const DWORD pause = burst ? std::min(milliseconds, kBurstPauseMs) : 0;
+    return {pause, static_cast<DWORD>(std::min<ULONGLONG>(milliseconds, left))};
 }

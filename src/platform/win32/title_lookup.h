@@ -49,14 +49,15 @@ public:
     // Whether a window's whole caption is `title` (seam text), case ignored.
     bool Find(const std::string& title);
 
-    // How a wait asked to last `milliseconds` may sleep when nothing but a
+    // How a wait of at most `milliseconds` may sleep when nothing but a
     // message (window events come as such) or the end of a started process
     // could change what its next poll finds: first a pause in which
     // messages wait, then until a message comes or `sleep` ms have passed.
     // While a miss holds, the sleep lasts until it is due to be looked at
-    // again (no less than asked), and on a desktop whose events come thick
-    // and fast the pause of `milliseconds` lets one pump take a burst of
-    // them; once an event has named a window with the title, neither.
+    // again (no longer than asked), and on a desktop whose events come thick
+    // and fast a short pause lets one pump take a burst of them; once an
+    // event has named a window with the title, neither. Without the
+    // desktop's events, the polls come every 25 ms.
     struct QuietWait {
         DWORD pause = 0;
         DWORD sleep = 0;
