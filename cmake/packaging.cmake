@@ -61,6 +61,8 @@ else()
   # Also here, for reading: images often leave /usr/share/doc out.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/linux/tolvane.ini
           DESTINATION share/doc/tolvane)
+  # The pages that README.md links to, where its links lead.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION share/doc/tolvane/docs)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_STRIP_FILES ON)

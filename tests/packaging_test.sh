@@ -119,6 +119,9 @@ for entry in /usr/share/applications/tolvane.desktop /etc/xdg/autostart/tolvane.
   grep -qx 'Exec=tolvane-setup --start' "$entry" || fail "$entry does not run tolvane-setup --start"
   grep -qx 'Icon=tolvane' "$entry" || fail "$entry has no Icon=tolvane"
 done
+# The installed README's links lead to the pages and pictures installed beside it.
+python3 tools/check_doc_links.py /usr/share/doc/tolvane >"$scratch/links.out" ||
+  fail "links in /usr/share/doc/tolvane lead nowhere: $(cat "$scratch/links.out")"
 
 # The private copy, in a scratch HOME, with the autostart turned on.
 # GNOME's settings stay in tolvane-setup's memory: a session bus of the
@@ -137,7 +140,8 @@ if command -v gnome-shell >/dev/null; then
   extension=$home/.local/share/gnome-shell/extensions/window-titles@tolvane
   diff -r "/usr/share/tolvane/gnome-shell/$flavour/window-titles@tolvane" "$extension" >/dev/null ||
     fail "tolvane-setup did not install the $flavour copy of the GNOME Shell extension: $(cat "$scratch/setup.out")"
-  grep -q "Log out and in once" "$scratch/setup.out" || fail "tolvane-setup did not say to log out: $(cat "$scratch/setup.out")"
+  grep -qF "GNOME Shell's extension: $extension (installed" "$scratch/setup.out" ||
+    fail "tolvane-setup did not say where the extension is: $(cat "$scratch/setup.out")"
 fi
 cmp -s /usr/lib/tolvane/tolvane "$copy/tolvane" || fail "the private copy is not the program"
 [ -x "$copy/tolvane" ] || fail "the private copy cannot be run"

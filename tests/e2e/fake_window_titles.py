@@ -4,10 +4,12 @@ scenarios that need an owner of its name that misbehaves.
 
     fake_window_titles.py CALLS_FILE ANSWER...
 
-Owns org.tolvane.WindowTitles on $DBUS_SESSION_BUS_ADDRESS and answers
-the n-th call of List with the n-th ANSWER (the last one repeats):
+Owns org.tolvane.WindowTitles on $DBUS_SESSION_BUS_ADDRESS, in the
+extension's earlier form (no X11 field), and answers the n-th call of
+List with the n-th ANSWER (the last one repeats):
     fail   an error reply
-    list   an empty listing
+    list   a listing of "Listed Window", then a signal that "Signalled
+           Window" appeared
     hold   no reply at all (the call stays pending)
 Appends "<answer>" to CALLS_FILE for each call, and prints "owned" once
 the name is its own.
@@ -21,6 +23,11 @@ INTERFACE_XML = """<node>
     <method name="List">
       <arg name="windows" type="a(ts)" direction="out"/>
     </method>
+    <signal name="WindowChanged">
+      <arg name="id" type="t"/>
+      <arg name="open" type="b"/>
+      <arg name="title" type="s"/>
+    </signal>
   </interface>
 </node>"""
 
@@ -38,7 +45,9 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
     if answer == "fail":
         invocation.return_dbus_error("org.tolvane.Test.Busy", "the extension is busy")
     elif answer == "list":
-        invocation.return_value(GLib.Variant("(a(ts))", ([],)))
+        invocation.return_value(GLib.Variant("(a(ts))", ([(1, "Listed Window")],)))
+        connection.emit_signal(None, path, interface, "WindowChanged",
+                               GLib.Variant("(tbs)", (2, True, "Signalled Window")))
     else:
         held.append(invocation)
 

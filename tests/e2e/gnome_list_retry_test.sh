@@ -5,7 +5,9 @@
 # XDG_CURRENT_DESKTOP):
 #   - an owner whose first List fails and whose next one answers: asked
 #     again at a tick, and then the missing X11 window's program is
-#     restarted; the failure and the listing are said once each;
+#     restarted, and those of the windows that it lists and signals (in
+#     the extension's earlier form, without its X11 field) are not; the
+#     failure and the listing are said once each;
 #   - an owner whose List always fails: asked again at each tick, said
 #     once, and nothing is started meanwhile;
 #   - an owner that never answers: asked once, however many ticks pass.
@@ -34,12 +36,17 @@ owner() {
 }
 calls() { grep -c . "$WORK/$1.calls" 2>/dev/null || echo 0; }
 said() { grep -a '^Tolvane: ' "$WORK/$1.err"; }
-# run LABEL: Tolvane watching a window that is missing, in a folder of its own.
+# run LABEL: Tolvane watching a window that is missing and the two that
+# the stand-in shows once it lists, in a folder of its own.
 run() {
   APP=$WORK/$1
   make_app <<END
 TITLE=X11 Target
 PROGRAM=$(watched_command "X11 Target" "$WORK/$1.starts")
+TITLE=Listed Window
+PROGRAM=$(watched_command "Listed Window" "$WORK/$1-listed.starts")
+TITLE=Signalled Window
+PROGRAM=$(watched_command "Signalled Window" "$WORK/$1-signalled.starts")
 END
   app_start_loaded "$1"
 }
@@ -53,6 +60,8 @@ run retried
 poll "$(tick_seconds 2)" eval '[ "$(count_message "Restarted X11 Target")" -eq 1 ]' ||
   fail "not restarted once the List asked again answered: $(messages | tr '\n' '|') (calls: $(calls retried);" \
     "stderr: $(cat "$WORK/retried.err"))"
+sleep $(( (2 * TIMER1_MS + 999) / 1000 ))  # two more ticks
+[ "$(count_prefix Restarting)" -eq 1 ] || fail "restarted what the stand-in shows: $(messages | tr '\n' '|')"
 [ "$(calls retried)" -eq 2 ] || fail "List was called $(calls retried) times, not twice"
 [ "$(said retried | grep -c 'did not list its windows')" -eq 1 ] || fail "the failure: $(said retried)"
 [ "$(said retried | grep -c 'has listed its windows now')" -eq 1 ] || fail "the listing: $(said retried)"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gnome/extension_windows.h"
 #include "platform/gnome/gnome_session.h"
 
 namespace {
@@ -35,6 +36,11 @@ bool ExtensionInstalled() {
          ExtensionFolders(Environment("XDG_DATA_HOME"), Environment("HOME"), Environment("XDG_DATA_DIRS")))
         if (access((folder + "/metadata.json").c_str(), F_OK) == 0) return true;
     return false;
+}
+
+const char* Signature(sd_bus_message* message) {
+    const char* signature = sd_bus_message_get_signature(message, 1);
+    return signature ? signature : "";
 }
 
 void Say(const std::string& text) {
@@ -191,18 +197,25 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
                            (error && error->message ? error->message : "an error") + ")");
         return 0;
     }
-    CaptionIndex::Listing windows;
-    int read = sd_bus_message_enter_container(reply, 'a', "(ts)");
+    // The extension says which windows are X11 clients at the end of each
+    // one; an extension of the earlier form, still running until the next
+    // login, does not.
+    const bool saysX11 = std::strcmp(Signature(reply), "a(tsb)") == 0;
+    std::vector<ExtensionWindow> windows;
+    int read = sd_bus_message_enter_container(reply, 'a', saysX11 ? "(tsb)" : "(ts)");
     uint64_t id = 0;
     const char* title = nullptr;
-    while (read > 0 && (read = sd_bus_message_read(reply, "(ts)", &id, &title)) > 0) windows.emplace_back(id, title);
+    int x11 = 0;
+    while (read > 0 && (read = saysX11 ? sd_bus_message_read(reply, "(tsb)", &id, &title, &x11)
+                                       : sd_bus_message_read(reply, "(ts)", &id, &title)) > 0)
+        windows.push_back({id, title, x11 != 0});
     if (read < 0) {
         list.ListingFailed("listed its windows in a form that Tolvane does not read");
         return 0;
     }
     if (list.listingFailed_) Say("GNOME Shell's extension for Tolvane has listed its windows now");
     list.listingFailed_ = false;
-    list.index_.Replace(windows);
+    FeedListing(list.index_, windows);
     return 0;
 }
 
@@ -214,8 +227,12 @@ int GnomeWindowList::Handlers::OnWindowChanged(sd_bus_message* signal, void* dat
     uint64_t id = 0;
     int open = 0;
     const char* title = nullptr;
-    if (sd_bus_message_read(signal, "tbs", &id, &open, &title) < 0) return 0;
-    if (open) list.index_.Named(id, title);
+    int x11 = 0;
+    const bool saysX11 = std::strcmp(Signature(signal), "tbsb") == 0;  // as in the listing
+    if ((saysX11 ? sd_bus_message_read(signal, "tbsb", &id, &open, &title, &x11)
+                 : sd_bus_message_read(signal, "tbs", &id, &open, &title)) < 0)
+        return 0;
+    if (open) FeedWindow(list.index_, {id, title, x11 != 0});
     else list.index_.Gone(id);
     return 0;
 }

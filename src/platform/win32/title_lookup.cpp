@@ -145,5 +145,5 @@ TitleLookup::QuietWait TitleLookup::PlanWait(DWORD milliseconds) const {
     const ULONGLONG left = miss_.lookAgainAt > now ? miss_.lookAgainAt - now : 0;
     const bool burst = waitsApart_ <= 2 * static_cast<ULONGLONG>(kBurstPauseMs);
     const DWORD pause = burst ? std::min(milliseconds, kBurstPauseMs) : 0;
-    return {pause, static_cast<DWORD>(std::min<ULONGLONG>(milliseconds, left))};
+    return {pause, static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left))};
 }

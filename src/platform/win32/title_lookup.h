@@ -54,7 +54,7 @@ public:
     // could change what its next poll finds: first a pause in which
     // messages wait, then until a message comes or `sleep` ms have passed.
     // While a miss holds, the sleep lasts until it is due to be looked at
-    // again (no longer than asked), and on a desktop whose events come thick
+    // again (no less than asked), and on a desktop whose events come thick
     // and fast a short pause lets one pump take a burst of them; once an
     // event has named a window with the title, neither. Without the
     // desktop's events, the polls come every 25 ms.

@@ -5,6 +5,8 @@
 //     --title TEXT        the caption (set as _NET_WM_NAME in UTF-8 and as
 //                         WM_NAME: Latin-1 STRING when it fits, else
 //                         UTF8_STRING)
+//     --title-file FILE   the caption from FILE, for one longer than an
+//                         argument may be
 //     --wm-name-only      leave _NET_WM_NAME unset
 //     --delay MS          open the window MS ms after the start (default 0)
 //     --never             never open a window
@@ -34,6 +36,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -100,6 +104,12 @@ Display* OpenDisplayHolding(XID id) {
 
 }  // namespace
 
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Usage(("cannot read " + path).c_str());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 int main(int argc, char** argv) {
     std::string title = "x11_target", child, renameTo, logFile;
     bool netName = true, never = false, unmapped = false, exitAtOnce = false, overrideRedirect = false;
@@ -112,6 +122,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--title") title = next();
+        else if (a == "--title-file") title = FileText(next());
         else if (a == "--wm-name-only") netName = false;
         else if (a == "--delay") delay = std::atol(next().c_str());
         else if (a == "--never") never = true;
