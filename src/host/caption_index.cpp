@@ -13,24 +13,41 @@ constexpr size_t kMaxTitles = 1 << 16;
 
 }  // namespace
 
-void CaptionIndex::Named(Id window, const std::string& caption) { Named(window, std::vector<std::string>{caption}, true); }
+void CaptionIndex::Named(Id id, const std::string& caption) {
+    Window& window = Renamed(id, true);
+    CountReading(window, caption, true);
+    Keep(window, caption);
+}
 
 void CaptionIndex::Named(Id id, const std::vector<std::string>& readings, bool whole) {
+    Window& window = Renamed(id, whole);
+    for (const std::string& reading : readings) CountReading(window, reading, whole);
+    Keep(window, readings.empty() ? std::string() : readings[0]);
+}
+
+CaptionIndex::Window& CaptionIndex::Renamed(Id id, bool whole) {
     Window& window = windows_[id];
     Uncount(window);
     window.cut = !whole;
-    for (const std::string& reading : readings) {
-        if (!whole || (longest_ != SIZE_MAX && CharacterCount(reading) > longest_)) {
-            window.cut = true;
-            continue;
-        }
-        std::string key = CaptionKey(reading);
-        if (std::find(window.keys.begin(), window.keys.end(), key) != window.keys.end()) continue;
-        ++counts_[key].windows;
-        window.keys.push_back(std::move(key));
+    return window;
+}
+
+// A reading longer than the longest caption, or not read whole, can match
+// nothing: it is not counted.
+void CaptionIndex::CountReading(Window& window, const std::string& reading, bool whole) {
+    if (!whole || (longest_ != SIZE_MAX && CharacterCount(reading) > longest_)) {
+        window.cut = true;
+        return;
     }
-    const std::string& first = readings.empty() ? std::string() : readings[0];
-    window.caption.assign(first, 0, longest_ == SIZE_MAX ? first.size() : LengthOfFirstCharacters(first, longest_ + 1));
+    std::string key = CaptionKey(reading);
+    if (std::find(window.keys.begin(), window.keys.end(), key) != window.keys.end()) return;
+    ++counts_[key].windows;
+    window.keys.push_back(std::move(key));
+}
+
+void CaptionIndex::Keep(Window& window, const std::string& caption) {
+    window.caption.assign(caption, 0,
+                          longest_ == SIZE_MAX ? caption.size() : LengthOfFirstCharacters(caption, longest_ + 1));
 }
 
 void CaptionIndex::Gone(Id id) {

@@ -100,6 +100,9 @@ private:
         size_t characters;
     };
 
+    Window& Renamed(Id id, bool whole);
+    void CountReading(Window& window, const std::string& reading, bool whole);
+    void Keep(Window& window, const std::string& caption);
     void Uncount(Window& window);
     void ClearWindows();
     void ForgetTitles();

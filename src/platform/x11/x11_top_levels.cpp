@@ -26,9 +26,12 @@ void X11WindowList::UpdateTopLevels() {
             RebuildScreen(i);
             changed = true;
         } else if (screen.clientListChanged) {
-            // The manager's list, the check that no client was missed.
+            // The manager's list, the check that no client was missed; one
+            // that stops or starts keeping it has the screen looked at whole.
             screen.clientListChanged = false;
+            const bool hadList = screen.fromClientList;
             Add(ClientListOfManager(screen));
+            if (screen.fromClientList != hadList) RebuildScreen(i);
             changed = true;
         }
     }
