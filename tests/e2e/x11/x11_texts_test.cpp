@@ -246,10 +246,11 @@ TEST_F(X11TextsTest, EveryBoxShowsItsWholeTextLiterallyAndFitsOnTheScreen) {
         {"an unknown line with \"@\"", "at", "TITLE=x\r\nalert=desk@site.example\r\n", 0600, false,
          "alert=desk@site.example"},
         {"an unknown line of \"@\" formats", "formats", "@b@C1 @@ @. end @\r\n", 0600, false, "@b@C1 @@ @. end @"},
-        // The longest box: settings that others can change, and the fix,
-        // in a folder whose name has no space to break at.
+        // The longest box: settings that every user may change (a group of the
+        // owner's own may write), and the fix, in a folder whose name has no
+        // space to break at.
         {"settings that others can change", "a-folder-with-a-long-name-" + std::string(150, 'n'), "TITLE=x\r\n",
-         0664, false, "Others can change"},
+         0646, false, "Others can change"},
         // Taller than the screen: the box shows what fits, and says so.
         {"an unknown line of 300 KiB", "huge", "TITLE=x\r\n" + huge + "\r\n", 0600, true, "Unknown line"},
     };
