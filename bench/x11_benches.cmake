@@ -13,3 +13,6 @@ target_link_libraries(x11_map_watch PRIVATE X11::X11)
 
 add_executable(x11_scale_bench ${CMAKE_CURRENT_LIST_DIR}/x11_scale_bench.cpp)
 target_link_libraries(x11_scale_bench PRIVATE tolvane_x11_view)
+
+add_executable(x11_seen_bench ${CMAKE_CURRENT_LIST_DIR}/x11_seen_bench.cpp)
+target_link_libraries(x11_seen_bench PRIVATE tolvane_x11_view X11::X11)

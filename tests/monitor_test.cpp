@@ -56,7 +56,7 @@ TEST_F(Monitor, TheExampleStepByStep) {
     for (int poll = 1; poll <= 161; ++poll) {
         expected.push_back("FindWindowA Report Viewer");
         expected.push_back("PumpEvents");
-        if (poll < 161) expected.push_back("Wait 25");  // the wait never spins
+        if (poll < 161) expected.push_back("Wait 1000");  // the wait never spins, and sleeps until news
     }
     for (const char* step : {"Log Restarted Report Viewer", "SetRowText 1 Report Viewer", "Redraw",
                              "PumpEvents"})
@@ -261,6 +261,11 @@ TEST(MonitorEnded, NoWindowWithinTheGraceFailsTheEntryAndTheCycleGoesOn) {
                   (std::vector<std::string>{"SetRowText 0 Never Shows", "Redraw", "PumpEvents"}))
             << c.name;
         EXPECT_EQ(host.Journal("Wait ").size(), c.ending.afterLookups + 400u + 3u) << c.name;
+        // The wait sleeps no longer than the grace has left.
+        const auto lastWait = std::find_if(std::make_reverse_iterator(at), steps.rend(),
+                                           [](const std::string& step) { return step.rfind("Wait ", 0) == 0; });
+        ASSERT_NE(lastWait, steps.rend()) << c.name;
+        EXPECT_EQ(*lastWait, "Wait 25") << c.name;
 
         d.Tick();  // the next tick tries again
         EXPECT_EQ(host.started, (std::vector<std::string>{"never.exe --bad", "next.exe", "never.exe --bad"}))

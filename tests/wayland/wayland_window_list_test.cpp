@@ -110,7 +110,12 @@ TEST_P(WaylandWindowListTest, SeesTheWindowsThereAtTheStartAndFollowsTheirChange
     WaylandWindowList::Opened opened = WaylandWindowList::Open(fixture.Socket());
     ASSERT_TRUE(opened.list) << opened.problem;
     WaylandWindowList& list = *opened.list;
-    const auto seen = [&](const char* title) { return list.Find(title) == Presence::Present; };
+    // As the owner's loop reads the connection whenever it is readable.
+    const auto answer = [&](const char* title) {
+        list.ProcessEvents();
+        return list.Find(title);
+    };
+    const auto seen = [&](const char* title) { return answer(title) == Presence::Present; };
     ASSERT_TRUE(Fixture::Poll([&] { return seen("first window"); }));
 
     fixture.Say("add second Second Window\ntitle first Renamed\n");
@@ -118,7 +123,7 @@ TEST_P(WaylandWindowListTest, SeesTheWindowsThereAtTheStartAndFollowsTheirChange
     EXPECT_EQ(list.Find("First Window"), Presence::Absent);
 
     fixture.Say("close second\n");
-    EXPECT_TRUE(Fixture::Poll([&] { return list.Find("Second Window") == Presence::Absent; }));
+    EXPECT_TRUE(Fixture::Poll([&] { return answer("Second Window") == Presence::Absent; }));
     EXPECT_TRUE(seen("Renamed"));
     EXPECT_FALSE(list.Lost());
 }
