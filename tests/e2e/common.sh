@@ -9,6 +9,7 @@ export LC_ALL=C  # texts are compared as bytes
 # Tolvane reads no settings that others can change: what these scripts
 # make is the user's alone to change, whatever the caller's umask.
 umask 022
+SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)  # the project's own
 XVFB_PID="${XVFB_PID:-}"
 WM_PID="${WM_PID:-}"
 
@@ -219,16 +220,5 @@ stop_wineserver() {
   timeout 30 wineserver -w >/dev/null 2>&1 || :
   remove_wine_server_folder
 }
-# The server's folder of the prefix, which Wine leaves behind with a lock
-# file in it: server-DEVICE-INODE under a wine-* folder of the temporary
-# folder (Debian's Wine) or under .wine-UID.
-remove_wine_server_folder() {
-  local name folder
-  name=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")") || return 0
-  for folder in "${TMPDIR:-/tmp}"/wine-*/"$name" /tmp/wine-*/"$name" "/tmp/.wine-$(id -u)/$name"; do
-    [ -d "$folder" ] || continue
-    rm -rf "$folder"
-    rmdir "$(dirname "$folder")" 2>/dev/null
-  done
-  return 0
-}
+# The server's folder of the prefix, which Wine leaves behind.
+remove_wine_server_folder() { "$SCRIPTS/wine-server-folders" --remove "$WINEPREFIX"; }

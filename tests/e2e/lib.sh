@@ -113,8 +113,8 @@ fault_cleanup() {
     status=1
   done
   # A folder outside the build folder (WORK_LINK names it there) goes
-  # when the test passes.
-  [ "$status" -ne 0 ] || [ -z "${WORK_LINK:-}" ] || rm -rf "$WORK" "$WORK_LINK"
+  # when the test passes or is skipped.
+  [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || [ -z "${WORK_LINK:-}" ] || rm -rf "$WORK" "$WORK_LINK"
   [ "$status" -eq 0 ] && echo "PASS: $TEST_NAME ($PLATFORM${E2E_WM:+, $WM})"
   exit "$status"
 }
