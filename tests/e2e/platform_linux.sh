@@ -50,7 +50,8 @@ show_target() {
 
 starts_pids() { [ -f "$1" ] && awk '$1 == "started" {print $2}' "$1"; }
 
-end_target() { kill "$1" 2>/dev/null; }
+# A target that has ended long ago may have left its id to a stranger.
+end_target() { end_ours "$1"; }
 
 # app_start [LABEL]: Tolvane from $APP, its output in $WORK/LABEL.out and
 # .err, nothing of ours open beyond 0, 1 and 2, unless FAULT_MARKER names a

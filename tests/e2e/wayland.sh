@@ -27,7 +27,7 @@ DESKTOP_GID=65534
 # desktop's user with a clean environment plus the VAR=VALUE words; in the
 # background, $! is COMMAND's own pid (setpriv and env exec it).
 AS_DESKTOP_USER=(setpriv --reuid=$DESKTOP_UID --regid=$DESKTOP_GID --clear-groups
-  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8)
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 TOLVANE_TEST_MARK="$TOLVANE_TEST_MARK")
 
 # Sway and kwin, which run as the desktop's user: only root may start a
 # program as another user.
@@ -55,7 +55,7 @@ REMOVED_DIRS=()
 platform_teardown() {
   local pid dir
   for pid in "${AWAITED_PIDS[@]}"; do
-    poll 10 eval "! alive $pid" || { echo "WARNING: $pid did not end; ended now" >&2; kill "$pid"; }
+    poll 10 eval "! alive $pid" || { echo "WARNING: $pid did not end; ended now" >&2; end_ours "$pid"; }
     wait "$pid" 2>/dev/null
   done
   if [ -n "$LEFTOVER_MARK" ] && ! poll 10 eval '[ -z "$(marked_pids)" ]'; then
