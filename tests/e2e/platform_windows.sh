@@ -60,7 +60,9 @@ start_target() {
 # The Windows process ids that a --starts file recorded, one per start.
 starts_pids() { [ -f "$1" ] && sed -n 's/^start \([0-9]*\)\r$/\1/p' "$1"; }
 
-end_target() { wine "$BUILD/win_probe.exe" kill "$1" >/dev/null 2>&1; }
+# The probes that take no wait of their own fail after a minute (a busy
+# machine of two cores), instead of holding the test to ctest's limit.
+end_target() { timeout 60 wine "$BUILD/win_probe.exe" kill "$1" >/dev/null 2>&1; }
 
 # app_start [LABEL]: tolvane.exe from $APP, Wine's output in $WORK/LABEL.out
 # and .err. Wine takes the Unix names of files in the locale's character
@@ -122,11 +124,11 @@ box_title() { printf '%b' "$(value box0_title "$(probe --utf8 boxes)")"; }
 box_text() { printf '%b' "$(value box0_text "$(probe --utf8 boxes)")"; }
 box_dismiss() { probe ok >/dev/null; }
 
-forms_close() { wine "$BUILD/fault_win_probe.exe" close-all >/dev/null 2>>"$WORK/probe.err"; }
+forms_close() { timeout 60 wine "$BUILD/fault_win_probe.exe" close-all >/dev/null 2>>"$WORK/probe.err"; }
 
 # forms_ping SECONDS: pings every form through its message loop for
 # SECONDS; prints "pings=N answered=A max_ms=M slow=S forms=F".
-forms_ping() { wine "$BUILD/fault_win_probe.exe" ping "$1" 200 2>>"$WORK/probe.err"; }
+forms_ping() { timeout $(( ${1%.*} + 60 )) wine "$BUILD/fault_win_probe.exe" ping "$1" 200 2>>"$WORK/probe.err"; }
 
 has_window_titled() { probe wait 0 window "$1" >/dev/null 2>&1; }
 window_close() { probe close-window "$1" >/dev/null; }
