@@ -110,13 +110,10 @@ wait_probe() {
   probe wait "$seconds" "$@" >/dev/null || fail "waited $seconds s in vain for: $*"
 }
 
-form_count() { value forms "$(probe form 2>/dev/null)"; }
-
 # app_wait_form SECONDS [COUNT]: until COUNT forms (default 1) exist and
-# the first one shows.
-app_wait_form() {
-  poll "$1" eval '[ "$(form_count)" -ge '"${2:-1}"' ] && probe wait 0 visible >/dev/null 2>&1'
-}
+# the first one shows; one probe that waits, rather than two started anew
+# for every look.
+app_wait_form() { probe wait "$1" forms "${2:-1}" >/dev/null 2>&1; }
 
 box_wait() { probe wait "$1" box >/dev/null 2>&1; }
 # In UTF-8, as on Linux.
