@@ -115,6 +115,8 @@ forms_ping() { "$BUILD/fault_x11_probe" ping "$(form_windows | head -n 1)" "$1" 
 # A window titled exactly TITLE, shown or not.
 window_titled() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 has_window_titled() { [ -n "$(window_titled "$1")" ]; }
+# window_wait SECONDS TITLE: until a window of that title exists.
+window_wait() { poll "$1" has_window_titled "$2"; }
 # Closes the window titled TITLE, as a window manager's close button does.
 window_close() { "$BUILD/x11_probe" close "$(window_titled "$1")"; }
 

@@ -128,6 +128,8 @@ forms_close() { timeout 60 wine "$BUILD/fault_win_probe.exe" close-all >/dev/nul
 forms_ping() { timeout $(( ${1%.*} + 60 )) wine "$BUILD/fault_win_probe.exe" ping "$1" 200 2>>"$WORK/probe.err"; }
 
 has_window_titled() { probe wait 0 window "$1" >/dev/null 2>&1; }
+# window_wait SECONDS TITLE: until a window of that title exists.
+window_wait() { probe wait "$1" window "$2" >/dev/null 2>&1; }
 window_close() { probe close-window "$1" >/dev/null; }
 
 # target_alive PID: a process that Tolvane started (a Windows pid) still runs.
