@@ -145,6 +145,23 @@ TEST(MonitorCases, WindowAppearances) {
     }
 }
 
+TEST_F(Monitor, ACaptionTheDesktopCannotTellAboutStartsNothing) {
+    Load("TITLE=Unsure\r\nPROGRAM=unsure\r\nTITLE=Gone\r\nPROGRAM=gone\r\n");
+    host.undecided = {"UNSURE"};  // case ignored
+    host.programs["gone"] = {"Gone", 3};
+    // While the started program's window is missing, its caption turns
+    // undecided too: the wait goes on until the window is there.
+    host.onPump = [&](int pump) {
+        if (pump == 1) host.undecided.insert("Gone");
+    };
+    Tick();
+    EXPECT_EQ(host.started, std::vector<std::string>{"gone"});
+    EXPECT_EQ(host.LogMessages(), (std::vector<std::string>{"Restarting Gone", "Restarted Gone"}));
+    EXPECT_EQ(host.rows, (std::vector<std::string>{"Unsure", "Gone"}));
+    EXPECT_EQ(host.Journal("FindWindowA Unsure").size(), 1u);
+    EXPECT_EQ(host.Journal("FindWindowA Gone").size(), 1u + 4u);  // the lookup and four polls
+}
+
 TEST_F(Monitor, SpareSlotsAreSkipped) {
     Load("TITLE=only\r\n");
     host.windows = {"only"};

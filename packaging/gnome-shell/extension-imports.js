@@ -1,5 +1,5 @@
 // Tolvane window titles, for GNOME Shell 42–44 (extensions in the imports style).
-const {Gio, GLib} = imports.gi;
+const {Gio, GLib, Meta} = imports.gi;
 
 class Extension {
     enable() {

@@ -1,20 +1,23 @@
 // The part both copies share: the titles of the desktop's top-level windows
 // on the session bus, for Tolvane (a method that lists them, a signal when
-// a window appears, closes or changes its title). It reads titles and
-// changes nothing. Each copy's extension.js is its loader's few lines
-// followed by this file (cmake/gnome_shell_extension.cmake joins them).
+// a window appears, closes or changes its title), each window with
+// whether it is an X11 client (XWayland's, which Tolvane sees on X11 as
+// well). It reads titles and changes nothing. Each copy's extension.js is
+// its loader's few lines followed by this file
+// (cmake/gnome_shell_extension.cmake joins them).
 
 const BUS_NAME = 'org.tolvane.WindowTitles';
 const OBJECT_PATH = '/org/tolvane/WindowTitles';
 const INTERFACE_XML = `<node>
   <interface name="org.tolvane.WindowTitles">
     <method name="List">
-      <arg name="windows" type="a(ts)" direction="out"/>
+      <arg name="windows" type="a(tsb)" direction="out"/>
     </method>
     <signal name="WindowChanged">
       <arg name="id" type="t"/>
       <arg name="open" type="b"/>
       <arg name="title" type="s"/>
+      <arg name="x11" type="b"/>
     </signal>
   </interface>
 </node>`;
@@ -43,9 +46,9 @@ class WindowTitles {
         this._dbus.unexport();
     }
 
-    // The D-Bus method: every window's id and title.
+    // The D-Bus method: every window's id, title and whether it is an X11 client.
     List() {
-        return [...this._followed.keys()].map(window => [window.get_id(), titleOf(window)]);
+        return [...this._followed.keys()].map(window => [window.get_id(), titleOf(window), isX11(window)]);
     }
 
     _follow(window) {
@@ -65,11 +68,15 @@ class WindowTitles {
     }
 
     _tell(window, open) {
-        this._dbus.emit_signal('WindowChanged', new GLib.Variant('(tbs)',
-            [window.get_id(), open, open ? titleOf(window) : '']));
+        this._dbus.emit_signal('WindowChanged', new GLib.Variant('(tbsb)',
+            [window.get_id(), open, open ? titleOf(window) : '', isX11(window)]));
     }
 }
 
 function titleOf(window) {
     return window.get_title() ?? '';
+}
+
+function isX11(window) {
+    return window.get_client_type() === Meta.WindowClientType.X11;
 }

@@ -2,8 +2,9 @@
 # On GNOME Shell 43 headless (native Wayland; its compositor offers no
 # window list), the way a user of the package runs Tolvane there:
 #   - tolvane-setup, from the package's files, installs the extension that
-#     fits this GNOME Shell, enables it and says to log out and in once;
-#     the shell then starts as a login does;
+#     fits this GNOME Shell, enables it and says to log out and in once
+#     (in the GNOME session, before the shell has started); the shell then
+#     starts as a login does;
 #   - with native GTK 3 and GTK 4 windows and an XWayland xclock open,
 #     the copy that tolvane-setup made logs only Started and Loaded
 #     Settings for 25 s and shows no notice (GNOME is told by the
@@ -11,7 +12,11 @@
 #   - a closed native window is restarted once and found again;
 #   - while GNOME Shell has its extensions off, a native window that
 #     closes is not restarted (what the extension showed stays open); once
-#     they are on again, it is restarted once.
+#     they are on again, it is restarted once. The XWayland window closed
+#     meanwhile is restarted at once: the X server tells, not the extension;
+#   - tolvane-setup run again once the extension was switched off enables
+#     it and does not say to log out (the shell has this version loaded);
+#     that of a package with another version of it does.
 # Also notes how soon a native window's caption is seen after it is shown.
 #   [TOLVANE_DEB=tolvane_VERSION_amd64.deb] gnome_extension_test.sh linux BUILD_DIR
 source "$(dirname "$0")/lib.sh" "$@"
@@ -32,7 +37,7 @@ else
 fi
 cp "$FAULTS/gtk_window.py" "$BUILD/gnome_caption_watch" "$GNOME_FILES/"
 chmod -R a+rX "$GNOME_FILES"
-start_gnome "$prefix/bin/tolvane-setup"
+start_gnome env XDG_CURRENT_DESKTOP=GNOME "$prefix/bin/tolvane-setup"
 
 said=$(cat "$WORK/before-login.out")
 extension=$GNOME_HOME/.local/share/gnome-shell/extensions/window-titles@tolvane
@@ -104,13 +109,15 @@ sleep 11
 [ "$(starts "$GNOME_FILES/gtk4.starts")" -eq 2 ] || fail "$(( $(starts "$GNOME_FILES/gtk4.starts") - 1 )) starts of GTK 4"
 
 # Extensions off: what the extension showed stays open, so the GTK 3
-# window that closes meanwhile is not started; on again, it is, once.
+# window that closes meanwhile is not started; on again, it is, once. The
+# X11 window closed meanwhile is the X server's to tell.
 as_gnome_user gsettings set org.gnome.shell disable-user-extensions true
 poll 20 eval '! owner' || fail "the extension stayed on the bus with extensions off"
 poll 10 grep -q "extension for Tolvane has left the session bus" "$WORK/tolvane.err" ||
   fail "Tolvane did not say that the extension left: $(cat "$WORK/tolvane.err")"
-kill "$(starts_pids "$GNOME_FILES/gtk3.starts")"
-sleep 12
+kill "$(starts_pids "$GNOME_FILES/gtk3.starts")" "$(starts_pids "$GNOME_FILES/xclock.starts")"
+poll 30 eval '[ "$(count_message "Restarted XWayland Clock")" -eq 1 ]' ||
+  fail "the XWayland window closed while the extension was away was not restarted: $(messages | tr '\n' '|')"
 [ "$(count_message "Restarting Native GTK3")" -eq 0 ] || fail "restarted while the extension was away: $(messages | tr '\n' '|')"
 as_gnome_user gsettings set org.gnome.shell disable-user-extensions false
 poll 20 owner || fail "the extension did not come back"
@@ -118,9 +125,26 @@ poll 30 eval '[ "$(count_message "Restarted Native GTK3")" -eq 1 ]' ||
   fail "the GTK 3 window was not restarted once the extension was back: $(messages | tr '\n' '|')"
 sleep 11
 [ "$(count_message "Restarting Native GTK3")" -eq 1 ] || fail "restarted again: $(messages | tr '\n' '|')"
-[ "$(count_prefix "Restarting")" -eq 2 ] || fail "other restarts: $(messages | tr '\n' '|')"
-note "closed native windows restarted once each; none while the extension was away"
+[ "$(count_prefix "Restarting")" -eq 3 ] || fail "other restarts: $(messages | tr '\n' '|')"
+[ "$(starts "$GNOME_FILES/xclock.starts")" -eq 2 ] || fail "$(( $(starts "$GNOME_FILES/xclock.starts") - 1 )) starts of xclock"
+note "closed windows restarted once each; native ones none while the extension was away, the XWayland one then"
 
 kill "$APP_PID"
 app_wait_exit "$APP_PID" 10 || fail "Tolvane did not end on SIGTERM"
 [ "$(messages | tail -n 1)" = Stopped ] || fail "no \"Stopped\" at the end: $(messages | tr '\n' '|')"
+
+# Switched off, then on again by tolvane-setup: live at once, no log-out.
+as_gnome_user gsettings set org.gnome.shell enabled-extensions "[]"
+poll 20 eval '! owner' || fail "the extension stayed on the bus when switched off"
+as_gnome_user env XDG_CURRENT_DESKTOP=GNOME "$prefix/bin/tolvane-setup" >"$WORK/setup-again.out" 2>&1 ||
+  fail "tolvane-setup failed: $(cat "$WORK/setup-again.out")"
+grep -q "(in place, enabled)" "$WORK/setup-again.out" || fail "not enabled again: $(cat "$WORK/setup-again.out")"
+! grep -q "Log out" "$WORK/setup-again.out" || fail "said to log out with the extension loaded: $(cat "$WORK/setup-again.out")"
+poll 20 owner || fail "the extension did not come back when enabled again"
+# Another version in the package: the shell has not loaded that one.
+cp -a "$prefix" "$GNOME_FILES/newer"
+sed -i 's/"version": [0-9]*/"version": 99999/' "$GNOME_FILES/newer/share/tolvane/gnome-shell/gnome-42/window-titles@tolvane/metadata.json"
+as_gnome_user env XDG_CURRENT_DESKTOP=GNOME "$GNOME_FILES/newer/bin/tolvane-setup" >"$WORK/setup-newer.out" 2>&1 ||
+  fail "tolvane-setup failed: $(cat "$WORK/setup-newer.out")"
+grep -q "Log out and in once" "$WORK/setup-newer.out" || fail "no log-out for a new version: $(cat "$WORK/setup-newer.out")"
+note "tolvane-setup again: enabled live without a log-out; a new version: log out and in"

@@ -37,6 +37,11 @@ bool ExtensionInstalled() {
     return false;
 }
 
+const char* Signature(sd_bus_message* message) {
+    const char* signature = sd_bus_message_get_signature(message, 1);
+    return signature ? signature : "";
+}
+
 void Say(const std::string& text) {
     std::fprintf(stderr, "Tolvane: %s%s", text.c_str(), !text.empty() && text.back() == '\n' ? "" : "\n");
     std::fflush(stderr);
@@ -111,7 +116,8 @@ void GnomeWindowList::WaitUntilAnswered(int timeoutMilliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     for (;;) {
         ProcessEvents();
-        if (lost_ || (ownerKnown_ && (owner_.empty() || view_.Current()))) return;
+        // A failed listing is asked again at the next tick, not here.
+        if (lost_ || (ownerKnown_ && (owner_.empty() || view_.Current() || listingFailed_))) return;
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         sd_bus_wait(bus_, static_cast<uint64_t>(left.count()));
@@ -119,8 +125,7 @@ void GnomeWindowList::WaitUntilAnswered(int timeoutMilliseconds) {
 }
 
 // The name's owner now: "" when it has none. A new owner is asked for its
-// windows, without a time-out (a stopped desktop answers when it goes on);
-// the signals that it sends meanwhile come before its answer.
+// windows.
 void GnomeWindowList::Owner(const std::string& uniqueName) {
     if (ownerKnown_ && uniqueName == owner_) return;
     const bool hadOwner = !owner_.empty();
@@ -137,11 +142,30 @@ void GnomeWindowList::Owner(const std::string& uniqueName) {
     }
     if (ownerLeft_) Say("GNOME Shell's extension for Tolvane is back on the session bus");
     view_.OwnerCame();
+    AskForListing();
+}
+
+// Without a time-out (a stopped desktop answers when it goes on); the
+// signals that the owner sends meanwhile come before its answer.
+void GnomeWindowList::AskForListing() {
     sd_bus_message* call = nullptr;
     int error = sd_bus_message_new_method_call(bus_, &call, owner_.c_str(), kObjectPath, kInterface, "List");
     if (error >= 0) error = sd_bus_call_async(bus_, &listCall_, call, Handlers::OnListed, this, UINT64_MAX);
     sd_bus_message_unref(call);
     if (error < 0) Lose(-error, "asking GNOME Shell's extension for its windows");
+}
+
+void GnomeWindowList::ReconnectIfLost() {
+    if (lost_ || owner_.empty() || view_.Current() || listCall_) return;
+    AskForListing();
+}
+
+// Said once, not at every tick that asks again.
+void GnomeWindowList::ListingFailed(const std::string& why) {
+    if (!listingFailed_)
+        Say("GNOME Shell's extension " + why + "; Tolvane asks again at each tick, and until it lists them "
+            "starts no program whose window it cannot see on X11");
+    listingFailed_ = true;
 }
 
 int GnomeWindowList::Handlers::OnNameOwner(sd_bus_message* reply, void* data, sd_bus_error*) {
@@ -168,19 +192,28 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
     list.listCall_ = sd_bus_slot_unref(list.listCall_);
     if (sd_bus_message_is_method_error(reply, nullptr)) {
         const sd_bus_error* error = sd_bus_message_get_error(reply);
-        Say(std::string("GNOME Shell's extension did not list its windows: ") +
-            (error && error->message ? error->message : "an error"));
+        list.ListingFailed(std::string("did not list its windows (") +
+                           (error && error->message ? error->message : "an error") + ")");
         return 0;
     }
+    // The extension says which windows are X11 clients at the end of each
+    // one; an extension of the earlier form, still running until the next
+    // login, does not.
+    const bool saysX11 = std::strcmp(Signature(reply), "a(tsb)") == 0;
     WindowTitleView::Listing windows;
-    int read = sd_bus_message_enter_container(reply, 'a', "(ts)");
+    int read = sd_bus_message_enter_container(reply, 'a', saysX11 ? "(tsb)" : "(ts)");
     uint64_t id = 0;
     const char* title = nullptr;
-    while (read > 0 && (read = sd_bus_message_read(reply, "(ts)", &id, &title)) > 0) windows.emplace_back(id, title);
+    int x11 = 0;
+    while (read > 0 && (read = saysX11 ? sd_bus_message_read(reply, "(tsb)", &id, &title, &x11)
+                                       : sd_bus_message_read(reply, "(ts)", &id, &title)) > 0)
+        windows.push_back({id, title, x11 != 0});
     if (read < 0) {
-        Say("GNOME Shell's extension listed its windows in a form that Tolvane does not read");
+        list.ListingFailed("listed its windows in a form that Tolvane does not read");
         return 0;
     }
+    if (list.listingFailed_) Say("GNOME Shell's extension for Tolvane has listed its windows now");
+    list.listingFailed_ = false;
     list.view_.Listed(windows);
     return 0;
 }
@@ -193,8 +226,12 @@ int GnomeWindowList::Handlers::OnWindowChanged(sd_bus_message* signal, void* dat
     uint64_t id = 0;
     int open = 0;
     const char* title = nullptr;
-    if (sd_bus_message_read(signal, "tbs", &id, &open, &title) < 0) return 0;
-    if (open) list.view_.Changed(id, title);
+    int x11 = 0;
+    const bool saysX11 = std::strcmp(Signature(signal), "tbsb") == 0;  // as in the listing
+    if ((saysX11 ? sd_bus_message_read(signal, "tbsb", &id, &open, &title, &x11)
+                 : sd_bus_message_read(signal, "tbs", &id, &open, &title)) < 0)
+        return 0;
+    if (open) list.view_.Changed(id, title, x11 != 0);
     else list.view_.Closed(id);
     return 0;
 }

@@ -9,7 +9,8 @@
 // answers from the view. The owner also watches Fd() and calls
 // ProcessEvents() when it is readable, so that the view keeps up while
 // nobody asks. Only the start waits, a bounded time, for the extension's
-// listing.
+// listing. While the extension owns its name without having listed its
+// windows (its answer was an error), each tick asks again.
 #include <memory>
 #include <string>
 
@@ -44,6 +45,9 @@ public:
     // Handles the messages that have arrived, without blocking.
     void ProcessEvents() override;
     void SetLongestCaption(size_t characters) override { view_.SetLongestCaption(characters); }
+    // Asks the extension for its listing again, if it owns its name, has
+    // not listed its windows and is not being asked now.
+    void ReconnectIfLost() override;
     // The connection's descriptor to wait on; -1 once it is lost.
     int Fd() const override;
     bool ConnectionLost() const { return lost_; }
@@ -54,6 +58,8 @@ private:
     explicit GnomeWindowList(sd_bus* bus);
     bool Follow();
     void Owner(const std::string& uniqueName);
+    void AskForListing();
+    void ListingFailed(const std::string& why);
     void WaitUntilAnswered(int timeoutMilliseconds);
     void Lose(int error, const char* what);
     struct Handlers;  // of the bus's messages, in gnome_window_list.cpp
@@ -67,6 +73,7 @@ private:
     std::string owner_;                // the bus name's unique owner, "" when none
     bool ownerKnown_ = false;          // the answer to "who owns it" has come
     bool ownerLeft_ = false;           // an owner has left while Tolvane ran
+    bool listingFailed_ = false;       // said, and not listed since
     WindowTitleView view_;
     bool lost_ = false;
 };

@@ -8,12 +8,13 @@ void WindowTitleView::OwnerCame() { state_ = State::Waiting; }
 void WindowTitleView::Listed(const Listing& windows) {
     windows_.clear();
     counts_.clear();
-    for (const auto& [id, title] : windows) Changed(id, title);
+    for (const Window& window : windows) Changed(window.id, window.title, window.x11Client);
     state_ = State::Current;
     everListed_ = true;
 }
 
-void WindowTitleView::Changed(uint64_t id, const std::string& title) {
+void WindowTitleView::Changed(uint64_t id, const std::string& title, bool x11Client) {
+    if (x11Client) return Closed(id);
     std::string key = Kept(CaptionKey(title));
     auto [window, added] = windows_.try_emplace(id);
     if (!added) {

@@ -13,25 +13,32 @@
 //     (captions still kept from an owner before it stay Present);
 //   - an owner that went away after its listing: the captions it showed
 //     stay Present until it returns, the rest are Absent.
+// X11 clients (XWayland's windows) are the X11 view's to answer for: the
+// view keeps none of them, so it neither vouches for them while the owner
+// is away nor answers for them while it is there.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "host/window_presence.h"
 
 class WindowTitleView {
 public:
-    using Listing = std::vector<std::pair<uint64_t, std::string>>;  // window id and title
+    struct Window {
+        uint64_t id;
+        std::string title;
+        bool x11Client = false;  // a window of XWayland
+    };
+    using Listing = std::vector<Window>;
 
     // The bus name got an owner: its listing is awaited.
     void OwnerCame();
     // The owner's listing: every window it has, replacing what the view held.
     void Listed(const Listing& windows);
     // A window that appeared or changed its title; one that closed.
-    void Changed(uint64_t id, const std::string& title);
+    void Changed(uint64_t id, const std::string& title, bool x11Client = false);
     void Closed(uint64_t id);
     // The owner went away.
     void OwnerGone();

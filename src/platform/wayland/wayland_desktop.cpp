@@ -27,6 +27,11 @@ const char kWhatToDo[] =
     "To watch a program here, use the desktop's X11 session, or run the program under XWayland "
     "(GDK_BACKEND=x11 for GTK programs, QT_QPA_PLATFORM=xcb for Qt programs).\n";
 
+// What becomes of a watched native Wayland program on such a desktop.
+const char kWhatHappens[] =
+    "So a watched program whose window is a native Wayland one is taken for missing here and started again, "
+    "and the wait for that window, which Tolvane cannot see, holds up every caption after it in the list.\n";
+
 }  // namespace
 
 const char* InterfaceName(ToplevelProtocol protocol) {
@@ -60,20 +65,20 @@ std::string NoWindowListNotice(WaylandDesktop desktop) {
     switch (desktop) {
         case WaylandDesktop::Gnome:
             return cannotSee + " (GNOME): its compositor offers no window list to other programs. " +
-                   "Tolvane watches X11 windows only (programs under XWayland).\n" + kWhatToDo;
+                   "Tolvane watches X11 windows only (programs under XWayland).\n" + kWhatHappens + kWhatToDo;
         case WaylandDesktop::KdeWithoutGrant:
             return cannotSee + " (KDE Plasma): KWin offers its window list only to programs granted it, " +
-                   "and this copy of Tolvane is not. Tolvane watches X11 windows only.\n" +
+                   "and this copy of Tolvane is not. Tolvane watches X11 windows only.\n" + kWhatHappens +
                    "Run tolvane-setup, which grants its copy of Tolvane the window list, and start that copy; " +
                    "or use the X11 session, or run the program under XWayland " +
                    "(GDK_BACKEND=x11 for GTK programs, QT_QPA_PLATFORM=xcb for Qt programs).\n";
         case WaylandDesktop::Weston:
             return cannotSee + " (weston): it offers no window list to other programs. " +
-                   "Tolvane watches X11 windows only (programs under XWayland).\n" + kWhatToDo;
+                   "Tolvane watches X11 windows only (programs under XWayland).\n" + kWhatHappens + kWhatToDo;
         case WaylandDesktop::Unknown: break;
     }
     return cannotSee + ": its compositor offers no window list to other programs. " +
-           "Tolvane watches X11 windows only (programs under XWayland).\n" + kWhatToDo;
+           "Tolvane watches X11 windows only (programs under XWayland).\n" + kWhatHappens + kWhatToDo;
 }
 
 std::string NoXServerError(const std::string& displayError, const std::string& waylandDisplay) {

@@ -32,7 +32,8 @@ enum class WaylandDesktop {
 WaylandDesktop NameDesktop(const std::vector<std::string>& interfaces);
 
 // The notice for a desktop that offers no list: what Tolvane cannot see,
-// where, and what to do. Lines end with LF.
+// where, what becomes of a watched native program there, and what to do.
+// Lines end with LF.
 std::string NoWindowListNotice(WaylandDesktop desktop);
 
 // The one-line error for a Wayland session without an X server, where

@@ -6,15 +6,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_desktop.h"
+#include "platform/x11/system_error.h"
 
 namespace {
 
 // How long the start waits for each answer of the compositor.
 constexpr int kAnswerTimeoutMilliseconds = 3000;
+
+const char* const kCannotWait = "Cannot wait for the Wayland compositor's window list";
 
 void Say(const std::string& line) {
     std::fprintf(stderr, "Tolvane: %s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
@@ -27,9 +29,8 @@ WaylandWindowList::Opened WaylandWindowList::Open(const std::string& display) {
     const std::string compositor = "the Wayland compositor at WAYLAND_DISPLAY=" + display;
     Opened opened;
     std::unique_ptr<WaylandWindowList> list(new WaylandWindowList(display));
-    std::string problem = std::strerror(errno);  // of the epoll set, unless Connect says otherwise
-    std::unique_ptr<WaylandConnection> connection;
-    if (list->readyFd_ >= 0) connection = WaylandConnection::Connect(display, list->source_.Live(), problem);
+    std::string problem;
+    std::unique_ptr<WaylandConnection> connection = WaylandConnection::Connect(display, list->source_.Live(), problem);
     if (!connection) {
         opened.problem = "cannot connect to " + compositor + ": " + problem + "; Tolvane watches X11 windows only";
         return opened;
@@ -63,22 +64,26 @@ WaylandWindowList::Opened WaylandWindowList::OpenFromEnvironment() {
 }
 
 WaylandWindowList::WaylandWindowList(std::string display)
-    : displayName_(std::move(display)), readyFd_(epoll_create1(EPOLL_CLOEXEC)) {}
+    : displayName_(std::move(display)), readyFd_(epoll_create1(EPOLL_CLOEXEC)) {
+    if (readyFd_ < 0) throw SetupCallError(kCannotWait, "epoll_create1", errno);
+}
 
 WaylandWindowList::~WaylandWindowList() {
     Drop();
-    if (readyFd_ >= 0) close(readyFd_);
+    close(readyFd_);
 }
 
 void WaylandWindowList::Watch(std::unique_ptr<WaylandConnection> connection) {
     epoll_event ready = {};
     ready.events = EPOLLIN;
-    epoll_ctl(readyFd_, EPOLL_CTL_ADD, connection->Fd(), &ready);
+    if (epoll_ctl(readyFd_, EPOLL_CTL_ADD, connection->Fd(), &ready) != 0)
+        throw SetupCallError(kCannotWait, "epoll_ctl(EPOLL_CTL_ADD)", errno);
     connection_ = std::move(connection);
 }
 
 void WaylandWindowList::Drop() {
     if (!connection_) return;
+    // Cannot fail for a socket in the set; closing it, next, takes it out too.
     epoll_ctl(readyFd_, EPOLL_CTL_DEL, connection_->Fd(), nullptr);
     connection_.reset();
 }

@@ -35,7 +35,9 @@ public:
         WaylandDesktop desktop = WaylandDesktop::Unknown;  // named by its globals, when it offers no list
     };
     // Connects to `display` (a socket name or absolute path, as in
-    // WAYLAND_DISPLAY) and reads the first toplevel list on offer.
+    // WAYLAND_DISPLAY) and reads the first toplevel list on offer. Throws
+    // HostError when a call that sets up the wait for it fails (the
+    // reconnection of ReconnectIfLost as well).
     static Opened Open(const std::string& display);
     // The same for $WAYLAND_DISPLAY, nothing when it is unset; a problem
     // is also said on stderr, once.

@@ -1,6 +1,7 @@
 // List1's rows.
 #include "platform/win32/seam_text.h"
 #include "platform/win32/win32_host.h"
+#include "text/row_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void Win32Host::AppendRow(const std::string& text) {
         SendMessageW(list1_, WM_SETREDRAW, FALSE, 0);
         listRedrawOff_ = true;
     }
-    const std::wstring row = SeamToWide(text);
+    const std::wstring row = SeamToWide(RowText(text));
     const LRESULT result = SendMessageW(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
     if (result == LB_ERR || result == LB_ERRSPACE) ThrowRowFailure(result, "add the row \"" + text + "\"");
 }
@@ -43,7 +44,7 @@ void Win32Host::SetRowText(int16_t row, const std::string& text) {
     const bool redrawOn = !listRedrawOff_;
     if (redrawOn) SendMessageW(list1_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list1_, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
-    const std::wstring wide = SeamToWide(text);
+    const std::wstring wide = SeamToWide(RowText(text));
     const LRESULT result =
         SendMessageW(list1_, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(wide.c_str()));
     if (selected == row) SendMessageW(list1_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);

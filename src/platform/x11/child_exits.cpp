@@ -9,6 +9,8 @@
 
 #include <map>
 
+#include "platform/x11/system_error.h"
+
 namespace {
 
 int g_wakeRead = -1;
@@ -31,18 +33,20 @@ void OnChildSignal(int) {
 void InstallChildReaper() {
     static bool installed = false;
     if (installed) return;
-    installed = true;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    const char* what = "Cannot follow the ends of the programs it starts";
+    if (g_wakeRead < 0) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw SetupCallError(what, "pipe2", errno);
         g_wakeRead = ends[0];
         g_wakeWrite = ends[1];
     }
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw SetupCallError(what, "prctl(PR_SET_CHILD_SUBREAPER)", errno);
     struct sigaction action = {};
     action.sa_handler = OnChildSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    sigaction(SIGCHLD, &action, nullptr);
+    if (sigaction(SIGCHLD, &action, nullptr) != 0) throw SetupCallError(what, "sigaction(SIGCHLD)", errno);
+    installed = true;
     ReapChildren();
 }
 

@@ -10,7 +10,8 @@
 #include <cstdint>
 
 // Installs the handler, makes Tolvane a subreaper and reaps the children
-// that ended before. A second call changes nothing.
+// that ended before. A second call changes nothing. Throws HostError
+// naming the call that failed.
 void InstallChildReaper();
 
 // Read end of the pipe that a child's end writes to (non-blocking,

@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <initializer_list>
+#include "platform/x11/system_error.h"
 
 namespace {
 
@@ -23,15 +23,21 @@ void OnCloseSignal(int signal) {
 }  // namespace
 
 int InstallCloseSignals() {
+    const char* what = "Cannot take SIGTERM, SIGINT and SIGHUP as a close";
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw SetupCallError(what, "pipe2", errno);
     g_writeEnd = ends[1];
 
     struct sigaction action = {};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    const struct {
+        int number;
+        const char* call;
+    } signals[] = {{SIGTERM, "sigaction(SIGTERM)"}, {SIGINT, "sigaction(SIGINT)"}, {SIGHUP, "sigaction(SIGHUP)"}};
+    for (const auto& signal : signals)
+        if (sigaction(signal.number, &action, nullptr) != 0) throw SetupCallError(what, signal.call, errno);
     return ends[0];
 }
 

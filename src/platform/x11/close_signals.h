@@ -5,6 +5,7 @@
 // may run, also in the middle of a cycle.
 
 // Installs the handlers and returns the read end (non-blocking, close-on-exec).
+// Throws HostError naming the call that failed.
 int InstallCloseSignals();
 
 // The next signal waiting in the pipe, or 0 when there is none.

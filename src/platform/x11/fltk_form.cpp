@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/layout.h"
+#include "platform/x11/fltk_text.h"
 #include "platform/x11/tolvane_icon.h"
 
 namespace {
@@ -13,17 +14,10 @@ int Px(int twips, int dpi) { return layout::ToPixels(twips, dpi); }
 
 }  // namespace
 
-std::string List1Row(const std::string& caption) {
-    // "@." ends the formats: the rest is drawn as it is. Before a caption
-    // that begins with "@", FLTK would measure the rest without that "@";
-    // "@@" is a literal "@" to both its drawing and its measuring.
-    return (caption.compare(0, 1, "@") == 0 ? "@" : "@.") + caption;
-}
-
 FltkForm::FltkForm(int dpi, const std::function<void()>& createTimer1, Fl_Callback* onClose,
                        void* closeData) {
-    window_ = std::make_unique<Fl_Double_Window>(Px(layout::kClientWidth, dpi), Px(layout::kClientHeight, dpi),
-                                                 layout::kCaption);
+    window_ = std::make_unique<Fl_Double_Window>(Px(layout::kClientWidth, dpi), Px(layout::kClientHeight, dpi));
+    window_->copy_label(FltkLiteral(layout::kCaption, FltkPlace::WindowCaption).c_str());
     window_->xclass("tolvane");  // WM_CLASS "tolvane", "Tolvane"
     const Fl_RGB_Image icon(tolvane_icon_rgba, tolvane_icon_size, tolvane_icon_size, 4);
     window_->icon(&icon);  // copied
@@ -31,7 +25,7 @@ FltkForm::FltkForm(int dpi, const std::function<void()>& createTimer1, Fl_Callba
 
     const layout::Box& list = layout::kList1;
     list1_ = new Fl_Hold_Browser(Px(list.left, dpi), Px(list.top, dpi), Px(list.width, dpi), Px(list.height, dpi));
-    // No tab columns. The "@" formats stay on (List1Row turns them off
+    // No tab columns. The "@" formats stay on (FltkLiteral turns them off
     // row by row): with none, FLTK takes an empty row's end for a format
     // and reads past it.
     list1_->column_char(0);
@@ -39,8 +33,8 @@ FltkForm::FltkForm(int dpi, const std::function<void()>& createTimer1, Fl_Callba
     createTimer1();
 
     const layout::Box& label = layout::kLabel1;
-    label1_ = new Fl_Box(Px(label.left, dpi), Px(label.top, dpi), Px(label.width, dpi), Px(label.height, dpi),
-                         layout::kLabel1Text);
+    label1_ = new Fl_Box(Px(label.left, dpi), Px(label.top, dpi), Px(label.width, dpi), Px(label.height, dpi));
+    label1_->copy_label(FltkLiteral(layout::kLabel1Text, FltkPlace::Label).c_str());
     label1_->box(FL_NO_BOX);
     label1_->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     label1_->labelfont(FL_HELVETICA_BOLD);

@@ -8,11 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
-
-// The text of a List1 row that FLTK draws and measures as `caption` reads,
-// "@" and all, and never past its end (List1 keeps FLTK's "@" formats on).
-std::string List1Row(const std::string& caption);
 
 class FltkForm {
 public:

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "host/host_error.h"
@@ -10,6 +11,9 @@
 #include "platform/x11/system_error.h"
 
 namespace {
+
+// The memory devices' numbers under major 1.
+constexpr unsigned kNullMinor = 3, kZeroMinor = 5, kFullMinor = 7;
 
 int OpenErrorNumber(int error) {
     // A missing file to read is reported before this; a missing directory
@@ -63,25 +67,50 @@ public:
             const int error = errno;
             throw HostError(IoErrorNumber(error), "Cannot write to " + path_ + ": " + SystemErrorText(error));
         }
-        if (static_cast<size_t>(written) != bytes.size())
-            throw HostError(kErrorDiskFull, "Cannot write to " + path_ + ": only " + std::to_string(written) +
-                                                " of " + std::to_string(bytes.size()) + " bytes written");
+        if (static_cast<size_t>(written) == bytes.size()) return;
+        CutOffPiece(written);
+        throw HostError(kErrorDiskFull, "Cannot write to " + path_ + ": only " + std::to_string(written) +
+                                            " of " + std::to_string(bytes.size()) + " bytes written");
     }
 
 private:
+    // A line cut short (a full disk, a limit on the file's size) is taken
+    // off again, so that the file holds whole lines only and the next line
+    // starts on a line of its own. Left where something was written after
+    // it meanwhile, which the cut would take with it.
+    void CutOffPiece(ssize_t written) {
+        const off_t end = lseek(fd_, 0, SEEK_CUR);
+        struct stat status;
+        if (end < written || fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != end) return;
+        while (ftruncate(fd_, end - written) != 0 && errno == EINTR) {
+        }
+    }
+
     int fd_;
     std::string path_;
 };
+
+// A file that an append never waits on: a regular file, or a device that
+// takes every write at once (/dev/null to turn the log off).
+void RefuseCannotAppendAtOnce(const std::string& path, const struct stat& status) {
+    if (S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 &&
+        (minor(status.st_rdev) == kNullMinor || minor(status.st_rdev) == kZeroMinor ||
+         minor(status.st_rdev) == kFullMinor))
+        return;
+    RefuseNonRegularFile(path, status);
+}
 
 }  // namespace
 
 std::unique_ptr<RawFile> OpenPosixFile(const std::string& path, OpenMode mode) {
     const bool append = mode == OpenMode::Append;
-    // A file to read is opened without waiting: a pipe with no writer, or a
-    // serial line, would otherwise hold the open. Reading a regular file
-    // never waits, with the flag or without it.
-    const int flags = append ? (O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC)
-                             : (O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // The log is written into the settings' folder: a symlink that someone
+    // else put at its name is not followed to append to whatever it names.
+    if (append) RefuseFoldersOthersCanChange(path);
+    // Opened without waiting: a pipe with no reader or no writer, or a
+    // serial line, would otherwise hold the open. Reading or appending to a
+    // regular file never waits, with the flag or without it.
+    const int flags = (append ? (O_WRONLY | O_APPEND | O_CREAT) : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd;
     do {
         fd = open(path.c_str(), flags, 0644);
@@ -89,18 +118,20 @@ std::unique_ptr<RawFile> OpenPosixFile(const std::string& path, OpenMode mode) {
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT && !append) throw HostError(kErrorFileNotFound, "File not found: " + path);
-        if (!append) RefuseNonRegularPath(path);
+        if (error != EISDIR || !append) RefuseNonRegularPath(path);
         throw HostError(OpenErrorNumber(error), "Cannot open " + path + (append ? " for appending: " : " for reading: ") +
                                                     SystemErrorText(error));
     }
     auto file = std::make_unique<PosixFile>(fd, path);
-    if (!append) {
-        // The file that is open, not whatever stands at the path by now.
-        struct stat status;
-        if (fstat(fd, &status) != 0) {
-            const int error = errno;
-            throw HostError(kErrorDeviceIo, "Cannot read " + path + ": " + SystemErrorText(error));
-        }
+    // The file that is open, not whatever stands at the path by now.
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        throw HostError(kErrorDeviceIo, "Cannot look at " + path + ": " + SystemErrorText(error));
+    }
+    if (append) {
+        RefuseCannotAppendAtOnce(path, status);
+    } else {
         RefuseNonRegularFile(path, status);
         RefuseSettingsOthersCanChange(path, status);
     }

@@ -4,6 +4,7 @@
 
 class PosixFileSystem : public FileSystem {
 public:
+    PosixFileSystem();
     std::unique_ptr<RawFile> OpenFile(const std::string& path, OpenMode mode) override;
     std::string AppDirectory() override;
     std::string PathSeparator() override { return "/"; }

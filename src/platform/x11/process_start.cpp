@@ -32,20 +32,34 @@ int StartErrorNumber(int error) {
     }
 }
 
-// RAII for the two spawn attribute objects.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
+// The two spawn attribute objects, each destroyed if it was made; a step
+// that fails throws, naming the call, as a start that failed.
+class SpawnSetup {
+public:
+    explicit SpawnSetup(const std::string& commandLine) : commandLine_(commandLine) {
+        Step(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+        haveActions_ = true;
+        Step(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
+        haveAttributes_ = true;
     }
     ~SpawnSetup() {
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
+        if (haveAttributes_) posix_spawnattr_destroy(&attributes);
+        if (haveActions_) posix_spawn_file_actions_destroy(&actions);
     }
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    void Step(int rc, const char* call) const {
+        if (rc != 0) throw CannotStart(StartErrorNumber(rc), commandLine_, std::string(call) + ": " + SystemErrorText(rc));
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+
+private:
+    const std::string& commandLine_;
+    bool haveActions_ = false;
+    bool haveAttributes_ = false;
 };
 
 }  // namespace
@@ -63,20 +77,21 @@ int StartCommandLine(const std::string& commandLine) {
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
 
-    SpawnSetup setup;
-    int rc = posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    SpawnSetup setup(commandLine);
+    setup.Step(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0),
+               "posix_spawn_file_actions_addopen(/dev/null)");
     // Our own descriptors are all close-on-exec; this also covers the ones
     // that libraries open behind our back (font files, for one).
-    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    setup.Step(posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3), "posix_spawn_file_actions_addclosefrom_np");
 
     sigset_t all, none;
     sigfillset(&all);
     sigemptyset(&none);
-    if (rc == 0)
-        rc = posix_spawnattr_setflags(&setup.attributes,
-                                      POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attributes, &none);
+    setup.Step(posix_spawnattr_setflags(&setup.attributes,
+                                        POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+               "posix_spawnattr_setflags");
+    setup.Step(posix_spawnattr_setsigdefault(&setup.attributes, &all), "posix_spawnattr_setsigdefault");
+    setup.Step(posix_spawnattr_setsigmask(&setup.attributes, &none), "posix_spawnattr_setsigmask");
 
     std::string program;
     try {
@@ -85,7 +100,7 @@ int StartCommandLine(const std::string& commandLine) {
         throw CannotStart(error.number, commandLine, error.description);
     }
     pid_t pid = 0;
-    if (rc == 0) rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     if (rc != 0) throw CannotStart(StartErrorNumber(rc), commandLine, SystemErrorText(rc));
     return static_cast<int>(pid);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "host/host_error.h"
+#include "platform/x11/link_folders.h"
 
 namespace {
 
@@ -36,10 +37,47 @@ std::string ShellWord(const std::string& text) {
     return word + "'";
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// A user other than `owner` in the group: listed in it, or with it as
+// primary group. Empty when there is none.
+std::string OtherMember(gid_t gid, const std::string& owner) {
+    if (const group* found = getgrgid(gid)) {
+        for (char** member = found->gr_mem; *member; ++member)
+            if (owner != *member) return *member;
+    }
+    std::string other;
+    setpwent();
+    while (const passwd* user = getpwent()) {
+        if (user->pw_gid == gid && owner != user->pw_name) {
+            other = user->pw_name;
+            break;
+        }
+    }
+    endpwent();
+    return other;
+}
+
+// The group that may write to a file or folder of this status, as said in
+// the refusal; empty when it is the owner's own private group alone.
+std::string GroupThatMayWrite(const struct stat& status) {
+    const std::string group = GroupName(status.st_gid);
+    const passwd* found = getpwuid(status.st_uid);
+    if (!found || found->pw_gid != status.st_gid || group != found->pw_name) return "its group " + group;
+    const std::string other = OtherMember(status.st_gid, found->pw_name);
+    return other.empty() ? "" : "its group " + group + " (" + other + " is in it too)";
+}
+
+// Set up for everyone to make files in, each user's own safe from the
+// others: it is to be left as it is.
+bool SharedByDesign(const struct stat& status) {
+    return S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) && (status.st_mode & S_IWOTH);
+}
+
+// The folder that tolvane-setup makes when it is given none.
+std::string SetupFolder() {
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/tolvane";
+    const char* home = getenv("HOME");
+    return std::string(home && home[0] ? home : "~") + "/.local/share/tolvane";
 }
 
 // Who, besides its owner, can change a file or folder of this status; empty
@@ -48,11 +86,12 @@ std::string OthersWhoCanChange(const struct stat& status) {
     std::string others;
     const uid_t user = geteuid();
     if (status.st_uid != user && status.st_uid != 0) others = "it belongs to " + UserName(status.st_uid);
-    const bool group = status.st_mode & S_IWGRP, everyone = status.st_mode & S_IWOTH;
-    if (group || everyone) {
+    const std::string group = status.st_mode & S_IWGRP ? GroupThatMayWrite(status) : "";
+    const bool everyone = status.st_mode & S_IWOTH;
+    if (!group.empty() || everyone) {
         if (!others.empty()) others += ", and ";
-        if (group) others += "its group " + GroupName(status.st_gid);
-        if (group && everyone) others += " and ";
+        others += group;
+        if (!group.empty() && everyone) others += " and ";
         if (everyone) others += "every user";
         others += " may write to it";
     }
@@ -60,6 +99,9 @@ std::string OthersWhoCanChange(const struct stat& status) {
 }
 
 std::string Fix(const std::string& path, const struct stat& status) {
+    if (SharedByDesign(status))
+        return "leave this shared folder as it is and keep Tolvane in a folder of your own, such as the one "
+               "that tolvane-setup makes when it is given none: " + SetupFolder();
     std::string fix;
     const uid_t user = geteuid();
     if (status.st_uid != user && status.st_uid != 0) fix = "sudo chown " + UserName(user) + " " + ShellWord(path);
@@ -82,7 +124,7 @@ void RefuseWhenOthersCanChange(const std::string& what, const std::string& path,
 
 void RefuseFolderOthersCanChange(const std::string& folder) {
     struct stat status;
-    // A folder that cannot be looked at is left to the read to report.
+    // A folder that cannot be looked at is left to the open to report.
     if (stat(folder.c_str(), &status) != 0) return;
     RefuseWhenOthersCanChange("the folder ", folder, status);
 }
@@ -106,9 +148,9 @@ void RefuseNonRegularPath(const std::string& path) {
 
 void RefuseSettingsOthersCanChange(const std::string& path, const struct stat& status) {
     RefuseWhenOthersCanChange("", path, status);
-    const std::string folder = FolderOf(path);
-    RefuseFolderOthersCanChange(folder);
-    // Where the file is a symlink, also the folder that holds the file itself.
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real) && FolderOf(real) != folder) RefuseFolderOthersCanChange(FolderOf(real));
+    RefuseFoldersOthersCanChange(path);
+}
+
+void RefuseFoldersOthersCanChange(const std::string& path) {
+    for (const std::string& folder : LinkFolders(path)) RefuseFolderOthersCanChange(folder);
 }

@@ -2,27 +2,41 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <poll.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "app/layout.h"
 #include "platform/x11/close_signals.h"
 #include "platform/x11/fltk_form.h"
+#include "platform/x11/fltk_text.h"
 #include "platform/x11/notice_window.h"
+#include "platform/x11/screen_fit.h"
 #include "platform/x11/x11_display.h"
+
+namespace {
+
+// What an FLTK box adds to its text: the icon and the margins beside it,
+// the OK button and the margins above and below it.
+constexpr int kBoxChromeWidth = 90;
+constexpr int kBoxChromeHeight = 70;
+
+}  // namespace
 
 X11FormWindow::X11FormWindow(const std::string& displayName) {
     OpenFltkDisplay(displayName, [](void* window) { static_cast<X11FormWindow*>(window)->EndOnLostConnection(); },
                     this);
-    fl_close = "OK";  // the one button of every box
+    static const std::string ok = FltkLiteral("OK", FltkPlace::Label);
+    fl_close = ok.c_str();  // the one button of every box
     signalFd_ = InstallCloseSignals();
-    if (signalFd_ >= 0) Fl::add_fd(signalFd_, FL_READ, OnCloseSignal, this);
+    Fl::add_fd(signalFd_, FL_READ, OnCloseSignal, this);
 }
 
 X11FormWindow::~X11FormWindow() {
-    if (signalFd_ >= 0) Fl::remove_fd(signalFd_);
+    Fl::remove_fd(signalFd_);
     Fl::remove_timeout(OnTimer1, this);
 }
 
@@ -101,7 +115,7 @@ void X11FormWindow::PumpEvents() {
     // Fl::check reads no descriptor while X events are queued; a close
     // signal is not left for later.
     pollfd signal = {signalFd_, POLLIN, 0};
-    if (signalFd_ >= 0 && poll(&signal, 1, 0) > 0) OnCloseSignal(signalFd_, this);
+    if (poll(&signal, 1, 0) > 0) OnCloseSignal(signalFd_, this);
 }
 
 void X11FormWindow::EndOnLostConnection() {
@@ -138,10 +152,15 @@ void X11FormWindow::ShowMessageBox(const std::string& prompt, int style, const s
         if (prompt[i] == '\r' && i + 1 < prompt.size() && prompt[i + 1] == '\n') continue;
         shown += prompt[i];
     }
+    // FLTK sizes a box to its text on one line: the text is wrapped here to
+    // fit the screen that FLTK shows the box on, OK button and all.
+    fl_message_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    const std::string label = FitOnScreen(shown, INT_MAX, kBoxChromeWidth, kBoxChromeHeight);
     boxOpen_ = true;
-    fl_message_title(title.c_str());
-    if (style == kStyleError) fl_alert("%s", shown.c_str());
-    else fl_message("%s", shown.c_str());
+    fl_message_title(FltkLiteral(title, FltkPlace::WindowCaption).c_str());
+    if (style == kStyleError) fl_alert("%s", label.c_str());
+    else fl_message("%s", label.c_str());
     boxOpen_ = false;
 }
 

@@ -261,16 +261,21 @@ std::vector<xcb_window_t> X11WindowList::ClientListOfManager(Screen& screen) {
     auto listReply = PropertyReply(connection_, list);
 
     // A manager that has gone leaves its properties behind; only a check
-    // window that still exists and names itself proves it is there.
+    // window that still exists and names itself proves it is there. The
+    // id of one that has gone may come back as another client's window,
+    // which is no check window: it is recorded only once it names itself.
     const xcb_window_t manager = WindowValue(checkReply.get());
-    if (manager == 0) return {};
-    if (manager != screen.managerCheck) {
-        Select(manager, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-        screen.managerCheck = manager;
+    if (manager == 0) {
+        screen.managerCheck = 0;
+        return {};
     }
+    // Told when it goes from now on, with the mask of a top-level, which
+    // it may be instead.
+    if (manager != screen.managerCheck) Select(manager, kTopLevelMask);
     auto selfCheck = PropertyReply(
         connection_, xcb_get_property(connection_, 0, manager, atoms_.netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1));
-    if (WindowValue(selfCheck.get()) != manager) return {};
+    screen.managerCheck = WindowValue(selfCheck.get()) == manager ? manager : 0;
+    if (screen.managerCheck == 0) return {};
     if (!listReply || listReply->type != XCB_ATOM_WINDOW || listReply->format != 32) return {};
 
     screen.fromClientList = true;

@@ -14,7 +14,8 @@
 //   stand for it. A window that was a top-level stays one until it is
 //   destroyed (a manager that takes a client into its frame, or lets go
 //   of it, leaves it for a moment neither at the root nor in its list).
-//   A manager's check window is no client.
+//   A manager's check window is no client; a window that has the id of
+//   one that has gone (the next client gets the ids it freed) is.
 // The caption is _NET_WM_NAME (UTF-8) if the window has it, else WM_NAME
 // (Latin-1 STRING, UTF8_STRING, or COMPOUND_TEXT and any other encoding
 // that Xlib converts); a window with neither has the empty caption. A

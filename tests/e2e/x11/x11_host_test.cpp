@@ -141,6 +141,7 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
         "TITLE=Queue Console\r\n"
         // Rows that a browser would format, split or drop if it could.
         "TITLE=@b@C1 not bold\r\n"
+        "TITLE=@.@C1 still not red @\r\n"
         "TITLE=tab\there\r\n"
         "TITLE=\r\n"
         "TITLE=   \r\n");
@@ -161,7 +162,7 @@ TEST_F(X11HostTest, LoadsTheWorkedExampleIntoList1ThenShowsTheWindowLaidOut) {
     Fl_Double_Window& window = host_->Form().Window();
     EXPECT_EQ(form.shownAtLoad, (std::vector<bool>{false, false}));  // shown only after the load
     const std::vector<std::string> rows = {"Line Monitor - Station 1", "Queue Console", "Queue Console",
-                                           "@b@C1 not bold", "tab\there", "", "   "};
+                                           "@b@C1 not bold", "@.@C1 still not red @", "tab\there", "", "   "};
     EXPECT_EQ(Rows(), rows);
     EXPECT_EQ(form.Entries(2).Program, "C:\\Tools\\queue.exe /restart");
     EXPECT_NE(Log().find(" -> Started\r\n"), std::string::npos);

@@ -5,6 +5,8 @@
 //     --title TEXT        the caption (set as _NET_WM_NAME in UTF-8 and as
 //                         WM_NAME: Latin-1 STRING when it fits, else
 //                         UTF8_STRING)
+//     --title-file FILE   the caption from FILE, for one longer than an
+//                         argument may be
 //     --wm-name-only      leave _NET_WM_NAME unset
 //     --delay MS          open the window MS ms after the start (default 0)
 //     --never             never open a window
@@ -17,8 +19,14 @@
 //     --close-after MS    end MS ms after the start
 //     --exit              end at once
 //     --log FILE          append "started <pid>" to FILE at the start
+//     --window-id ID      make the window with the id ID (decimal or 0x
+//                         hex), as a client whose ids before it went to
+//                         other resources: connects again until the
+//                         server gives it the range of ids that holds ID,
+//                         for up to 5 s, else ends with status 3
 // It ends when the window manager or anyone else sends WM_DELETE_WINDOW.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -28,6 +36,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -74,12 +84,37 @@ void SetCaption(Display* d, Window w, const std::string& caption, bool netName) 
     std::exit(2);
 }
 
+// The display, on a connection whose range of ids holds `id` (when not 0).
+// The server hands a range out again only once it has seen its client go,
+// which may come a moment after that client has ended.
+Display* OpenDisplayHolding(XID id) {
+    for (const long deadline = NowMs() + 5000;;) {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) Usage("cannot open the display");
+        const xcb_setup_t* setup = xcb_get_setup(XGetXCBConnection(d));
+        if (!id || (id & ~setup->resource_id_mask) == setup->resource_id_base) return d;
+        XCloseDisplay(d);
+        if (NowMs() >= deadline) {
+            std::fprintf(stderr, "x11_target: no connection was given the ids of 0x%lx\n", id);
+            std::exit(3);
+        }
+        usleep(20000);
+    }
+}
+
 }  // namespace
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Usage(("cannot read " + path).c_str());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 int main(int argc, char** argv) {
     std::string title = "x11_target", child, renameTo, logFile;
     bool netName = true, never = false, unmapped = false, exitAtOnce = false, overrideRedirect = false;
     long delay = 0, renameAfter = -1, closeAfter = -1, withdrawAfter = -1;
+    XID windowId = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -87,6 +122,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--title") title = next();
+        else if (a == "--title-file") title = FileText(next());
         else if (a == "--wm-name-only") netName = false;
         else if (a == "--delay") delay = std::atol(next().c_str());
         else if (a == "--never") never = true;
@@ -98,6 +134,7 @@ int main(int argc, char** argv) {
         else if (a == "--close-after") closeAfter = std::atol(next().c_str());
         else if (a == "--exit") exitAtOnce = true;
         else if (a == "--log") logFile = next();
+        else if (a == "--window-id") windowId = std::strtoul(next().c_str(), nullptr, 0);
         else Usage(("unknown option " + a).c_str());
     }
     const long start = NowMs();
@@ -111,8 +148,7 @@ int main(int argc, char** argv) {
     }
     if (exitAtOnce) return 0;
 
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) Usage("cannot open the display");
+    Display* d = OpenDisplayHolding(windowId);
     const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
     Window window = 0;
     bool renamed = false, withdrawn = false;
@@ -121,8 +157,12 @@ int main(int argc, char** argv) {
         const long now = NowMs() - start;
         if (closeAfter >= 0 && now >= closeAfter) break;
         if (!window && !never && now >= delay) {
+            // Ids are handed out in turn, the next one readied after each
+            // request: the ones before it are skipped.
+            for (XID last = 0; windowId && last + 1 < windowId; XNoOp(d)) last = XAllocID(d);
             window = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 200, 80, 1, BlackPixel(d, 0),
                                          WhitePixel(d, 0));
+            if (windowId && window != windowId) Usage("the window did not get the id asked for");
             if (overrideRedirect) {
                 XSetWindowAttributes attributes = {};
                 attributes.override_redirect = True;

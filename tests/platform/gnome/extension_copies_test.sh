@@ -20,7 +20,7 @@ grep -q '^export default class' "$modern/extension.js" || fail "the 45+ copy exp
 ! grep -qE '^(import|export) ' "$legacy/extension.js" || fail "the 42-44 copy uses module syntax"
 ! grep -q 'imports\.' "$modern/extension.js" || fail "the 45+ copy uses the imports object"
 imports=$(sed -n "s/^import .* from '\(.*\)';$/\1/p" "$modern/extension.js" | sort | tr '\n' ' ')
-[ "$imports" = "gi://GLib gi://Gio resource:///org/gnome/shell/extensions/extension.js " ] ||
+[ "$imports" = "gi://GLib gi://Gio gi://Meta resource:///org/gnome/shell/extensions/extension.js " ] ||
   fail "the 45+ copy imports $imports"
 
 python3 - "$legacy/metadata.json" "$modern/metadata.json" "$uuid" <<'PY' || fail "metadata"

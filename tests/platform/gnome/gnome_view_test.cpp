@@ -81,6 +81,21 @@ TEST(GnomeWindowView, AnswersFollowTheOwner) {
     }
 }
 
+// XWayland's windows are the X11 view's: the view answers Absent for them
+// while the extension is there and vouches for none when it goes away, so
+// the X11 view's answer decides.
+TEST(GnomeWindowView, LeavesX11ClientsToTheX11View) {
+    WindowTitleView view = ListedWith({{1, "Native"}, {2, "Listed Clock", true}});
+    view.Changed(3, "Signalled Clock", true);
+    for (const char* when : {"listed", "the owner went away"}) {
+        EXPECT_EQ(view.Find("Native"), P) << when;
+        EXPECT_EQ(view.Find("Listed Clock"), A) << when;
+        EXPECT_EQ(view.Find("Signalled Clock"), A) << when;
+        view.OwnerGone();
+    }
+    EXPECT_EQ(view.Size(), 1u);
+}
+
 TEST(GnomeWindowView, AnOwnerThatLeavesBeforeListingLeavesNothingToVouchFor) {
     WindowTitleView view;
     view.OwnerCame();

@@ -54,7 +54,7 @@ TEST(WaylandDesktop, ChoosesTheFirstListOnOfferAndNamesTheDesktop) {
     }
 }
 
-TEST(WaylandDesktop, TheNoticeNamesTheDesktopAndWhatToDo) {
+TEST(WaylandDesktop, TheNoticeNamesTheDesktopWhatBecomesOfANativeProgramAndWhatToDo) {
     struct {
         WaylandDesktop desktop;
         const char* name;  // "" : no name
@@ -67,6 +67,9 @@ TEST(WaylandDesktop, TheNoticeNamesTheDesktopAndWhatToDo) {
         EXPECT_NE(notice.find("Wayland desktop"), std::string::npos) << notice;
         for (const char* name : {"(GNOME)", "(KDE Plasma)", "(weston)"})
             EXPECT_EQ(notice.find(name) != std::string::npos, std::string(name) == c.name) << notice;
+        // What becomes of a watched native program there.
+        for (const char* outcome : {"taken for missing", "started again", "holds up every caption after it"})
+            EXPECT_NE(notice.find(outcome), std::string::npos) << outcome << " in " << notice;
         for (const char* advice : {"X11 session", "XWayland", "GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb"})
             EXPECT_NE(notice.find(advice), std::string::npos) << advice << " in " << notice;
         EXPECT_EQ(notice.find("tolvane-setup") != std::string::npos, c.desktop == WaylandDesktop::KdeWithoutGrant)

@@ -288,4 +288,37 @@ TEST_F(TitleLookupTest, PollFindsWindowRenamedAfterTheMiss) {
     EXPECT_EQ(found, window);
 }
 
+// A look that takes long is made seldom: a miss holds for 200 times the
+// look's time, so that the wait's own looks keep a small share of it
+// whatever the desktop. Here a look is slow for windows whose captions, of
+// a million characters, are read whole and keyed, as long as the title.
+TEST_F(TitleLookupTest, AMissOfASlowLookHoldsForLonger) {
+    std::wstring wide = Tagged(L"Among the long ");
+    wide.resize(1000000, L'x');
+    std::wstring other = wide;
+    other.back() = L'y';
+    const std::string title = WideToSeam(wide);
+    TitleLookup lookup;
+    lookup.WatchDesktop();
+    std::vector<HWND> crowd;
+    ULONGLONG lookMs = 0;
+    while (lookMs <= 50 && crowd.size() < 500) {
+        for (int i = 0; i < 5; ++i) crowd.push_back(Make(other, Kind::Hidden));
+        lookup.EventsPumped();  // a new snapshot, of every window
+        const ULONGLONG start = GetTickCount64();
+        ASSERT_EQ(lookup.Find(title), nullptr);
+        lookMs = GetTickCount64() - start;
+    }
+    ASSERT_GT(lookMs, 50u) << crowd.size() << " windows";
+    // Due 10 s or more after the look: the wait sleeps until then (half of
+    // it, whatever time passed since the look) ...
+    EXPECT_GE(lookup.PlanWait(25).sleep, 5000u) << lookMs << " ms a look";
+    // ... and its polls answer from the miss, a window renamed to the title
+    // unseen (Wine reports no renaming), for a second at least.
+    SetWindowTextW(crowd[0], wide.c_str());
+    for (const ULONGLONG end = GetTickCount64() + 1000; GetTickCount64() < end; Sleep(25))
+        ASSERT_EQ(Poll(lookup, title), nullptr) << lookMs << " ms a look";
+    for (HWND window : crowd) DestroyWindow(window);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host_error.h"
 #include "platform/x11/posix_file.h"
@@ -68,9 +71,11 @@ TEST_F(PosixFileTest, OpenErrorsNameThePathAndTheCause) {
     EXPECT_EQ(missing.number, kErrorFileNotFound);
     EXPECT_EQ(missing.description, "File not found: " + dir_ + "/tolvane.ini");
 
-    HostError directory = ErrorOf(dir_, OpenMode::Append);
+    const std::string folder = dir_ + "/Tolvane.log";
+    mkdir(folder.c_str(), 0755);
+    HostError directory = ErrorOf(folder, OpenMode::Append);
     EXPECT_EQ(directory.number, kErrorPathAccess);
-    EXPECT_EQ(directory.description, "Cannot open " + dir_ + " for appending: Is a directory");
+    EXPECT_EQ(directory.description, "Cannot open " + folder + " for appending: Is a directory");
 
     HostError noFolder = ErrorOf(dir_ + "/gone/Tolvane.log", OpenMode::Append);
     EXPECT_EQ(noFolder.number, kErrorPathAccess);
@@ -134,17 +139,71 @@ TEST_F(PosixFileTest, OnlyARegularFileIsRead) {
     close(listening);
 }
 
+// The log: nothing at its name may keep an open or a write waiting. A pipe
+// with a reader takes lines until it is full and then waits, one without
+// a reader waits in the open; the memory devices take every write at once.
+TEST_F(PosixFileTest, TheLogIsAppendedOnlyWhereNoWriteWaits) {
+    const std::string fifo = dir_ + "/Tolvane.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string said = "Not a regular file: " + fifo + " is a named pipe (FIFO)";
+    EXPECT_EQ(ErrorOf(fifo, OpenMode::Append).description, said) << "no reader";
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(ErrorOf(fifo, OpenMode::Append).description, said) << "a reader";
+    close(reader);
+    const std::string link = dir_ + "/tty.log";
+    ASSERT_EQ(symlink("/dev/tty", link.c_str()), 0);
+    const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (tty >= 0) {  // a terminal is there to be refused
+        close(tty);
+        EXPECT_EQ(ErrorOf(link, OpenMode::Append).description,
+                  "Not a regular file: " + link + " leads to /dev/tty, a character device");
+    }
+    EXPECT_NO_THROW(OpenPosixFile("/dev/null", OpenMode::Append)->Write("gone\r\n"));
+}
+
+// A line cut short by a limit on the file's size, as by a full disk, is
+// taken off again: the file holds the lines before it, whole.
+TEST_F(PosixFileTest, ALineCutShortIsTakenOff) {
+    const std::string path = dir_ + "/Tolvane.log";
+    OpenPosixFile(path, OpenMode::Append)->Write("00:00.01 -> Started\r\n");
+    rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limit = before;
+    limit.rlim_cur = 30;  // room for 9 bytes of the next line
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::string said;
+    try {
+        OpenPosixFile(path, OpenMode::Append)->Write("00:00.02 -> Loaded Settings\r\n");
+    } catch (const HostError& error) {
+        said = error.description;
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(said, "Cannot write to " + path + ": only 9 of 29 bytes written");
+    EXPECT_EQ(Slurp(path), "00:00.01 -> Started\r\n");
+}
+
+const char kBecause[] =
+    ". The settings' PROGRAM= lines run as you, so only you and root may change them. Fix: ";
+
 // Whoever can change the settings, or the folder that holds them and the
 // program, can run programs as the user: only the owner may, and the owner
-// is the user or root.
+// is the user or root. The group here is one that others may be in: as
+// root, nogroup; else the user's group, unless it is the user's own.
 TEST_F(PosixFileTest, SettingsThatOthersCanChangeAreRefused) {
     const std::string ini = dir_ + "/tolvane.ini";
     std::ofstream(ini) << "TITLE=x\r\n";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir_.c_str(), 0, 65534), 0);
+        ASSERT_EQ(chown(ini.c_str(), 0, 65534), 0);
+    }
     struct stat folderStatus;
     ASSERT_EQ(stat(dir_.c_str(), &folderStatus), 0);
     const std::string group = getgrgid(folderStatus.st_gid)->gr_name;
-    const std::string because =
-        ". The settings' PROGRAM= lines run as you, so only you and root may change them. Fix: chmod go-w '";
+    const bool groupOfOthers = geteuid() == 0 || group != getpwuid(geteuid())->pw_name;
+    const std::string because = kBecause + std::string("chmod go-w '");
+    const char* home = getenv("HOME");
+    const std::string ownFolder = std::string(home ? home : "~") + "/.local/share/tolvane";
     struct Case {
         mode_t file, folder;
         std::string said;  // empty: read
@@ -153,48 +212,89 @@ TEST_F(PosixFileTest, SettingsThatOthersCanChangeAreRefused) {
         {0644, 0755, ""},
         {0600, 0700, ""},
         {0444, 0500, ""},
-        {0664, 0755, ini + ": its group " + group + " may write to it" + because + ini + "'"},
         {0646, 0755, ini + ": every user may write to it" + because + ini + "'"},
+        {0644, 0757, "the folder " + dir_ + ": every user may write to it" + because + dir_ + "'"},
+        // Shared by design: the fix is a folder of one's own, never to close it.
+        {0644, 01757, "the folder " + dir_ + ": every user may write to it" + kBecause +
+                          "leave this shared folder as it is and keep Tolvane in a folder of your own, such as "
+                          "the one that tolvane-setup makes when it is given none: " + ownFolder},
+    };
+    const Case groupCases[] = {
+        {0664, 0755, ini + ": its group " + group + " may write to it" + because + ini + "'"},
         {0666, 0755, ini + ": its group " + group + " and every user may write to it" + because + ini + "'"},
         {0644, 0775, "the folder " + dir_ + ": its group " + group + " may write to it" + because + dir_ + "'"},
-        {0644, 01777, "the folder " + dir_ + ": its group " + group + " and every user may write to it" + because +
-                          dir_ + "'"},
+        {0644, 0777, "the folder " + dir_ + ": its group " + group + " and every user may write to it" + because +
+                         dir_ + "'"},
     };
-    for (const Case& c : cases) {
+    const auto check = [&](const Case& c) {
         chmod(ini.c_str(), c.file);
         chmod(dir_.c_str(), c.folder);
         if (c.said.empty()) {
             EXPECT_NO_THROW(OpenPosixFile(ini, OpenMode::Input)) << std::oct << c.file << " in " << c.folder;
-            continue;
+            return;
         }
         HostError refused = ErrorOf(ini, OpenMode::Input);
         EXPECT_EQ(refused.number, kErrorPermissionDenied);
         EXPECT_EQ(refused.description, "Others can change " + c.said) << std::oct << c.file << " in " << c.folder;
+    };
+    for (const Case& c : cases) check(c);
+    if (groupOfOthers) {
+        for (const Case& c : groupCases) check(c);
     }
     chmod(dir_.c_str(), 0700);
 
-    // A symlink to settings in a folder that others can change.
-    const std::string shared = dir_ + "/shared";
-    mkdir(shared.c_str(), 0700);
-    std::ofstream(shared + "/real.ini") << "TITLE=x\r\n";
-    chmod((shared + "/real.ini").c_str(), 0644);
-    chmod(shared.c_str(), 0777);
-    const std::string link = dir_ + "/linked.ini";
-    ASSERT_EQ(symlink((shared + "/real.ini").c_str(), link.c_str()), 0);
-    EXPECT_EQ(ErrorOf(link, OpenMode::Input).description,
-              "Others can change the folder " + shared + ": its group " + group +
-                  " and every user may write to it" + because + shared + "'");
-
     // Settings of another user, where a test may give them away.
     if (geteuid() == 0) {
-        chmod(shared.c_str(), 0755);
-        ASSERT_EQ(chown((shared + "/real.ini").c_str(), 65534, 65534), 0);
+        chmod(ini.c_str(), 0644);
+        ASSERT_EQ(chown(ini.c_str(), 65534, 65534), 0);
         const std::string owner = getpwuid(65534) ? getpwuid(65534)->pw_name : "65534";
-        EXPECT_EQ(ErrorOf(link, OpenMode::Input).description,
-                  "Others can change " + link + ": it belongs to " + owner +
-                      ". The settings' PROGRAM= lines run as you, so only you and root may change them. "
-                      "Fix: sudo chown root '" + link + "'");
+        EXPECT_EQ(ErrorOf(ini, OpenMode::Input).description,
+                  "Others can change " + ini + ": it belongs to " + owner + kBecause + "sudo chown root '" + ini +
+                      "'");
     }
+}
+
+// A symlink leads elsewhere: the folder of every link on the way decides
+// what is read too, whether the link is the file's name or a folder's.
+TEST_F(PosixFileTest, EveryFolderOfALinkOnTheWayIsChecked) {
+    const std::string own = dir_ + "/own", shared = dir_ + "/shared", real = dir_ + "/real";
+    for (const std::string& folder : {own, shared, real}) mkdir(folder.c_str(), 0755);
+    chmod(shared.c_str(), 0757);
+    std::ofstream(real + "/real.ini") << "TITLE=x\r\n";
+    chmod((real + "/real.ini").c_str(), 0644);
+    const std::string refusedShared = "Others can change the folder " + shared + ": every user may write to it" +
+                                      kBecause + "chmod go-w '" + shared + "'";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // the link, where it leads
+        std::string path, said;                                    // said empty: read
+    };
+    const Case cases[] = {
+        {"links in folders of one's own", {{own + "/a.ini", "../real/real.ini"}}, own + "/a.ini", ""},
+        {"a link through a shared folder",
+         {{own + "/b.ini", shared + "/hop.ini"}, {shared + "/hop.ini", real + "/real.ini"}},
+         own + "/b.ini",
+         refusedShared},
+        {"a relative link through a shared folder",
+         {{own + "/c.ini", "../shared/hop2.ini"}, {shared + "/hop2.ini", "../real/real.ini"}},
+         own + "/c.ini",
+         refusedShared},
+        {"a folder's link planted in a shared folder",
+         {{own + "/via", shared + "/to-real"}, {shared + "/to-real", real}},
+         own + "/via/real.ini",
+         refusedShared},
+        {"a folder's link in a folder of one's own", {{own + "/fine", real}}, own + "/fine/real.ini", ""},
+    };
+    for (const Case& c : cases) {
+        for (const auto& link : c.links) ASSERT_EQ(symlink(link.second.c_str(), link.first.c_str()), 0) << c.name;
+        if (c.said.empty()) {
+            EXPECT_NO_THROW(OpenPosixFile(c.path, OpenMode::Input)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ErrorOf(c.path, OpenMode::Input).description, c.said) << c.name;
+        EXPECT_EQ(ErrorOf(c.path, OpenMode::Append).description, c.said) << c.name << ", the log";
+    }
+    EXPECT_EQ(Slurp(real + "/real.ini"), "TITLE=x\r\n");
 }
 
 TEST_F(PosixFileTest, DescriptorsAreCloseOnExecAndAppendOnly) {

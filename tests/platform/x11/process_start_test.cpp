@@ -151,6 +151,33 @@ TEST(ChildProcess, HasEndedOnceEveryProcessItStartedHasEnded) {
     }
 }
 
+TEST(ChildProcess, AWaitPollingEvery25MsWaitsForTheDaemonALauncherLeaves) {
+    // As the cycle's wait asks: End() at every poll, 25 ms apart, whether a
+    // child ended or not; the daemon outlives the look at the launcher's
+    // end and the looks by time after it.
+    const struct {
+        const char* commandLine;
+        long long daemonMs;
+    } cases[] = {
+        {"/bin/sh -c 'setsid sleep 2.5 &'", 2500},
+        // The daemon's own child runs on after the daemon has ended.
+        {"/bin/sh -c 'setsid /bin/sh -c \"sleep 2.5 & exit 0\" &'", 2500},
+    };
+    InstallChildReaper();
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        ChildProcess program(c.commandLine);
+        while (!program.End().Ended() && MsSince(start) < 20000) {
+            usleep(25000);
+            ReapChildren();  // as the wait does after each poll
+        }
+        EXPECT_GE(MsSince(start), c.daemonMs) << c.commandLine;
+        EXPECT_LT(MsSince(start), 20000) << c.commandLine << ": never ended";
+        EXPECT_EQ(program.End().kind, ProcessEnd::Kind::Exited) << c.commandLine;
+        EXPECT_EQ(program.End().number, 0u) << c.commandLine;
+    }
+}
+
 TEST(ChildProcess, IsNotHeldByWhatAnEarlierStartLeavesBehind) {
     InstallChildReaper();
     // Its subshell is re-parented to Tolvane at once, its sleep a second
