@@ -29,6 +29,14 @@ left_behind() {
   done
 }
 
+# What a failed run left is ended all the same, by the ids that carry the
+# mark, Wine's programs with their prefix's server.
+end_left_behind() {
+  [ ! -d "$place/prefix" ] || WINEPREFIX=$place/prefix wineserver -k 2>/dev/null
+  local pid
+  for pid in $(left_behind | cut -d ' ' -f 1); do kill "$pid" 2>/dev/null; done
+}
+
 ok=1
 fail() { echo "run command: $*"; ok=0; }
 
@@ -84,8 +92,10 @@ Restarted $caption"
     window_box "$caption" >/dev/null && window_box Tolvane >/dev/null && ! overlap "$caption" Tolvane) ||
     fail "$name: the windows overlap, or one is missing: $windows"
 
+  # Under Wine the close starts a program in the prefix and the end waits
+  # for the prefix's server: up to 3 minutes on a busy machine of two cores.
   kill -INT -- "-$group" 2>/dev/null
-  for _ in $(seq 600); do kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1800); do kill -0 "$group" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$group" 2>/dev/null && { fail "$name: still running after Ctrl+C"; kill -KILL -- "-$group"; }
   wait "$group" 2>/dev/null
 
@@ -94,7 +104,7 @@ Restarted $caption"
   local left
   for _ in $(seq 50); do [ -z "$(left_behind)" ] && break; sleep 0.1; done
   left=$(left_behind)
-  [ -z "$left" ] || fail "$name: left running: $left"
+  [ -z "$left" ] || { fail "$name: left running: $left"; end_left_behind; }
   pgrep -f "^$place/tolvane" >/dev/null && fail "$name: Tolvane was left running"
   [ ! -d "$place/prefix" ] || [ -z "$(scripts/wine-server-folders "$place/prefix")" ] ||
     fail "$name: left Wine's server folder: $(scripts/wine-server-folders "$place/prefix")"
@@ -104,24 +114,25 @@ Restarted $caption"
 # said NAME TEXT: the run NAME said so of its settings file.
 said() { grep -qF "tolvane.ini ($2)" "$out/$1" || fail "$1: not said: ($2)"; }
 
-# The first run of a fresh place: the example's settings.
+# The first run of a fresh place: the example's settings; the second, of
+# that copy untouched.
 run_once first linux
 said first "a copy of the example"
-run_once first-windows windows
-said first-windows "a copy of the example"
-# Again, the copy untouched.
-run_once second-windows windows
-said second-windows "the example, as copied"
+run_once second linux
+said second "the example, as copied"
 
 # An edit: xclock started through a shell that writes to its output.
-place=$out/place-linux
 sed -i 's|^PROGRAM=xclock|PROGRAM=sh -c "echo output-of-a-started-program; exec xclock"|' "$place/tolvane.ini"
 cp "$place/tolvane.ini" "$out/edited.ini"
-run_once second linux
-cmp -s "$place/tolvane.ini" "$out/edited.ini" || fail "second: the edited settings were replaced"
-said second "yours, kept"
-grep -q "output-of-a-started-program" "$place/output.log" || fail "second: the program's output is not in output.log"
-grep -q "output-of-a-started-program" "$out/second" && fail "second: the program's output reached the terminal"
+run_once edited linux
+cmp -s "$place/tolvane.ini" "$out/edited.ini" || fail "edited: the edited settings were replaced"
+said edited "yours, kept"
+grep -q "output-of-a-started-program" "$place/output.log" || fail "edited: the program's output is not in output.log"
+grep -q "output-of-a-started-program" "$out/edited" && fail "edited: the program's output reached the terminal"
+
+# Under Wine, in a prefix that the run makes.
+run_once windows windows
+said windows "a copy of the example"
 
 if [ $ok = 1 ]; then
   echo "run command: passed"
