@@ -102,7 +102,9 @@ Restarted $caption"
   tail -1 "$log" | grep -q -- "-> Stopped" || fail "$name: the log does not end with Stopped"
   grep -q -- "-> Stopped" "$terminal" || fail "$name: the terminal did not show Stopped"
   local left
-  for _ in $(seq 50); do [ -z "$(left_behind)" ] && break; sleep 0.1; done
+  # What ends with the display (the clock, the window manager) goes soon
+  # after it; up to 30 s on a busy machine of two cores.
+  for _ in $(seq 300); do [ -z "$(left_behind)" ] && break; sleep 0.1; done
   left=$(left_behind)
   [ -z "$left" ] || { fail "$name: left running: $left"; end_left_behind; }
   pgrep -f "^$place/tolvane" >/dev/null && fail "$name: Tolvane was left running"
