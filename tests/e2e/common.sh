@@ -9,8 +9,27 @@ export LC_ALL=C  # texts are compared as bytes
 # Tolvane reads no settings that others can change: what these scripts
 # make is the user's alone to change, whatever the caller's umask.
 umask 022
+SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)  # the project's own
 XVFB_PID="${XVFB_PID:-}"
 WM_PID="${WM_PID:-}"
+
+# Every process that a script starts, and every one that those start in
+# turn, carries this mark in its environment. The system hands out the id
+# of an ended process again soon (on a busy machine the ids go round in
+# less than a minute): a process is ended by its id only while it is this
+# shell's own child or carries the mark, never a stranger that has got the
+# id since, such as another test's Wine program in the middle of its start.
+export TOLVANE_TEST_MARK="$$.$RANDOM.$(date +%s%N)"
+# ours PID: that process is this shell's child, or carries the mark.
+ours() {
+  local pid=$1 stat
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+  read -r _ parent _ <<<"${stat##*) }"  # the state, then the parent's id
+  [ "$parent" = "$$" ] ||
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "TOLVANE_TEST_MARK=$TOLVANE_TEST_MARK"
+}
+# end_ours PID [SIGNAL]: signals that process (SIGTERM), if it is ours.
+end_ours() { ! ours "$1" || kill -"${2:-TERM}" "$1" 2>/dev/null; }
 
 fail() {
   echo "FAIL: $*" >&2
@@ -139,7 +158,7 @@ start_xvfb() {
 
 stop_xvfb() {
   [ -n "$XVFB_PID" ] || return 0
-  kill "$XVFB_PID" 2>/dev/null || :
+  end_ours "$XVFB_PID"
   wait "$XVFB_PID" 2>/dev/null || :
   XVFB_PID=""
 }
@@ -173,7 +192,7 @@ start_wm() {
 
 stop_wm() {
   [ -n "$WM_PID" ] || return 0
-  kill "$WM_PID" 2>/dev/null || :
+  end_ours "$WM_PID"
   wait "$WM_PID" 2>/dev/null || :
   WM_PID=""
 }
@@ -219,16 +238,5 @@ stop_wineserver() {
   timeout 30 wineserver -w >/dev/null 2>&1 || :
   remove_wine_server_folder
 }
-# The server's folder of the prefix, which Wine leaves behind with a lock
-# file in it: server-DEVICE-INODE under a wine-* folder of the temporary
-# folder (Debian's Wine) or under .wine-UID.
-remove_wine_server_folder() {
-  local name folder
-  name=$(printf 'server-%s-%x' "$(stat -c %D "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")") || return 0
-  for folder in "${TMPDIR:-/tmp}"/wine-*/"$name" /tmp/wine-*/"$name" "/tmp/.wine-$(id -u)/$name"; do
-    [ -d "$folder" ] || continue
-    rm -rf "$folder"
-    rmdir "$(dirname "$folder")" 2>/dev/null
-  done
-  return 0
-}
+# The server's folder of the prefix, which Wine leaves behind.
+remove_wine_server_folder() { "$SCRIPTS/wine-server-folders" --remove "$WINEPREFIX"; }

@@ -15,7 +15,7 @@ end_session_while() {
   if [ "$case" = idle ]; then
     title="Fault Session Present"
     show_target "$title" "$WORK/present.starts"
-    poll 60 has_window_titled "$title" || fail "$case: the watched window did not open"
+    window_wait 60 "$title" || fail "$case: the watched window did not open"
   fi
   make_app <<INI
 TITLE=$title

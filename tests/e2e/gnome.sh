@@ -22,6 +22,11 @@ gnome_private_mounts() {
     [ "$(id -u)" -eq 0 ] || { echo "SKIP: a mount namespace of its own needs root"; exit 77; }
     command -v gnome-shell >/dev/null ||
       { echo "SKIP: gnome-shell is not installed (scripts/install-packages test)"; exit 77; }
+    # A root that is no mount point (a chroot, some containers) has no
+    # propagation to change.
+    local refused
+    refused=$(unshare --mount --propagation private -- true 2>&1) ||
+      { echo "SKIP: no mount namespace of its own here: $refused"; exit 77; }
     GNOME_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private -- bash "$0" "$@"
   fi
 }
@@ -94,6 +99,8 @@ EOF
   display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$WORK/gnome.log" | head -n 1)
   auth=$(ls "$run"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
   [ -n "$display" ] && [ -n "$auth" ] || fail "GNOME Shell's XWayland is not there (see $WORK/gnome.log)"
+  # Its XWayland holds a second display, for the shell's own services.
+  XWAYLAND_DISPLAYS+=($(sed -n 's/.*Using public X11 display//p' "$WORK/gnome.log" | head -n 1 | grep -o ':[0-9]*'))
   GNOME_ENV=(HOME="$GNOME_HOME" XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="$(cat "$run/session-bus")"
              WAYLAND_DISPLAY=gnome-test DISPLAY="$display" XAUTHORITY="$auth")
   poll 20 as_gnome_user xdpyinfo >/dev/null 2>&1 || fail "GNOME Shell's XWayland on $display does not answer"

@@ -94,13 +94,13 @@ sanitizer_reports_to_work() {
 fault_cleanup() {
   local status=$? pid file mount
   trap - EXIT INT TERM
-  for pid in "${APP_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${APP_PIDS[@]}"; do end_ours "$pid"; done
   for pid in "${APP_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
   for file in "$WORK"/*.starts; do
     [ -f "$file" ] || continue
     for pid in $(starts_pids "$file"); do end_target "$pid"; done
   done
-  for pid in "${HELPER_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${HELPER_PIDS[@]}"; do end_ours "$pid"; done
   for pid in "${HELPER_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
   for mount in "${MOUNTS[@]}"; do unmount "$mount"; done
   platform_teardown
@@ -113,8 +113,8 @@ fault_cleanup() {
     status=1
   done
   # A folder outside the build folder (WORK_LINK names it there) goes
-  # when the test passes.
-  [ "$status" -ne 0 ] || [ -z "${WORK_LINK:-}" ] || rm -rf "$WORK" "$WORK_LINK"
+  # when the test passes or is skipped.
+  [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || [ -z "${WORK_LINK:-}" ] || rm -rf "$WORK" "$WORK_LINK"
   [ "$status" -eq 0 ] && echo "PASS: $TEST_NAME ($PLATFORM${E2E_WM:+, $WM})"
   exit "$status"
 }

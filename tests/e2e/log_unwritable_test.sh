@@ -11,7 +11,7 @@ fault_setup
 
 title="Fault Missing Window"
 show_target "$title" "$WORK/present.starts"
-poll 60 has_window_titled "$title" || fail "the watched window did not open"
+window_wait 60 "$title" || fail "the watched window did not open"
 make_app <<INI
 TITLE=$title
 PROGRAM=$(watched_command "$title" "$WORK/missing.starts")

@@ -15,7 +15,7 @@ source "$(dirname "$0")/lib.sh"
 fault_setup
 
 show_target "CASE Present" "$WORK/present.starts"
-poll 60 has_window_titled "CASE Present" || fail "no CASE Present window"
+window_wait 60 "CASE Present" || fail "no CASE Present window"
 
 if [ "$PLATFORM" = linux ]; then
   missing='/nonexistent/dir/prog --x'

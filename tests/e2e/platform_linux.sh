@@ -50,7 +50,8 @@ show_target() {
 
 starts_pids() { [ -f "$1" ] && awk '$1 == "started" {print $2}' "$1"; }
 
-end_target() { kill "$1" 2>/dev/null; }
+# A target that has ended long ago may have left its id to a stranger.
+end_target() { end_ours "$1"; }
 
 # app_start [LABEL]: Tolvane from $APP, its output in $WORK/LABEL.out and
 # .err, nothing of ours open beyond 0, 1 and 2, unless FAULT_MARKER names a
@@ -114,6 +115,8 @@ forms_ping() { "$BUILD/fault_x11_probe" ping "$(form_windows | head -n 1)" "$1" 
 # A window titled exactly TITLE, shown or not.
 window_titled() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 has_window_titled() { [ -n "$(window_titled "$1")" ]; }
+# window_wait SECONDS TITLE: until a window of that title exists.
+window_wait() { poll "$1" has_window_titled "$2"; }
 # Closes the window titled TITLE, as a window manager's close button does.
 window_close() { "$BUILD/x11_probe" close "$(window_titled "$1")"; }
 

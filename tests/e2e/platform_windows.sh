@@ -60,7 +60,9 @@ start_target() {
 # The Windows process ids that a --starts file recorded, one per start.
 starts_pids() { [ -f "$1" ] && sed -n 's/^start \([0-9]*\)\r$/\1/p' "$1"; }
 
-end_target() { wine "$BUILD/win_probe.exe" kill "$1" >/dev/null 2>&1; }
+# The probes that take no wait of their own fail after a minute (a busy
+# machine of two cores), instead of holding the test to ctest's limit.
+end_target() { timeout 60 wine "$BUILD/win_probe.exe" kill "$1" >/dev/null 2>&1; }
 
 # app_start [LABEL]: tolvane.exe from $APP, Wine's output in $WORK/LABEL.out
 # and .err. Wine takes the Unix names of files in the locale's character
@@ -108,13 +110,10 @@ wait_probe() {
   probe wait "$seconds" "$@" >/dev/null || fail "waited $seconds s in vain for: $*"
 }
 
-form_count() { value forms "$(probe form 2>/dev/null)"; }
-
 # app_wait_form SECONDS [COUNT]: until COUNT forms (default 1) exist and
-# the first one shows.
-app_wait_form() {
-  poll "$1" eval '[ "$(form_count)" -ge '"${2:-1}"' ] && probe wait 0 visible >/dev/null 2>&1'
-}
+# the first one shows; one probe that waits, rather than two started anew
+# for every look.
+app_wait_form() { probe wait "$1" forms "${2:-1}" >/dev/null 2>&1; }
 
 box_wait() { probe wait "$1" box >/dev/null 2>&1; }
 # In UTF-8, as on Linux.
@@ -122,13 +121,15 @@ box_title() { printf '%b' "$(value box0_title "$(probe --utf8 boxes)")"; }
 box_text() { printf '%b' "$(value box0_text "$(probe --utf8 boxes)")"; }
 box_dismiss() { probe ok >/dev/null; }
 
-forms_close() { wine "$BUILD/fault_win_probe.exe" close-all >/dev/null 2>>"$WORK/probe.err"; }
+forms_close() { timeout 60 wine "$BUILD/fault_win_probe.exe" close-all >/dev/null 2>>"$WORK/probe.err"; }
 
 # forms_ping SECONDS: pings every form through its message loop for
 # SECONDS; prints "pings=N answered=A max_ms=M slow=S forms=F".
-forms_ping() { wine "$BUILD/fault_win_probe.exe" ping "$1" 200 2>>"$WORK/probe.err"; }
+forms_ping() { timeout $(( ${1%.*} + 60 )) wine "$BUILD/fault_win_probe.exe" ping "$1" 200 2>>"$WORK/probe.err"; }
 
 has_window_titled() { probe wait 0 window "$1" >/dev/null 2>&1; }
+# window_wait SECONDS TITLE: until a window of that title exists.
+window_wait() { probe wait "$1" window "$2" >/dev/null 2>&1; }
 window_close() { probe close-window "$1" >/dev/null; }
 
 # target_alive PID: a process that Tolvane started (a Windows pid) still runs.

@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 fault_setup
 
 show_target "@C1@l present" "$WORK/present.starts"
-poll 60 has_window_titled "@C1@l present" || fail "the window @C1@l present did not open"
+window_wait 60 "@C1@l present" || fail "the window @C1@l present did not open"
 
 make_app <<'INI'
 TITLE=

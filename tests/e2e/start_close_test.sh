@@ -17,8 +17,8 @@ fault_setup
 
 show_target "Line Monitor - Station 1" "$WORK/present.starts"
 show_target "Queue Console" "$WORK/present.starts"
-poll 60 has_window_titled "Line Monitor - Station 1" || fail "the window Line Monitor - Station 1 did not open"
-poll 60 has_window_titled "Queue Console" || fail "the window Queue Console did not open"
+window_wait 60 "Line Monitor - Station 1" || fail "the window Line Monitor - Station 1 did not open"
+window_wait 60 "Queue Console" || fail "the window Queue Console did not open"
 
 make_app <<'INI'
 ; watched programs

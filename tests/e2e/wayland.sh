@@ -27,7 +27,7 @@ DESKTOP_GID=65534
 # desktop's user with a clean environment plus the VAR=VALUE words; in the
 # background, $! is COMMAND's own pid (setpriv and env exec it).
 AS_DESKTOP_USER=(setpriv --reuid=$DESKTOP_UID --regid=$DESKTOP_GID --clear-groups
-  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8)
+  env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 TOLVANE_TEST_MARK="$TOLVANE_TEST_MARK")
 
 # Sway and kwin, which run as the desktop's user: only root may start a
 # program as another user.
@@ -55,7 +55,7 @@ REMOVED_DIRS=()
 platform_teardown() {
   local pid dir
   for pid in "${AWAITED_PIDS[@]}"; do
-    poll 10 eval "! alive $pid" || { echo "WARNING: $pid did not end; ended now" >&2; kill "$pid"; }
+    poll 10 eval "! alive $pid" || { echo "WARNING: $pid did not end; ended now" >&2; end_ours "$pid"; }
     wait "$pid" 2>/dev/null
   done
   if [ -n "$LEFTOVER_MARK" ] && ! poll 10 eval '[ -z "$(marked_pids)" ]'; then
@@ -65,6 +65,21 @@ platform_teardown() {
     done
   fi
   for dir in "${REMOVED_DIRS[@]}"; do rm -rf -- "$dir"; done
+  local display
+  for display in "${XWAYLAND_DISPLAYS[@]}"; do remove_x_lock "$display"; done
+}
+# The X displays (":N") of the desktops' XWayland servers. An XWayland
+# ended with its compositor may leave its lock and socket in the system's
+# temporary folder; they go once no process of that lock runs.
+XWAYLAND_DISPLAYS=()
+remove_x_lock() {
+  local number=${1#:} lock pid
+  number=${number%%.*}
+  lock=/tmp/.X$number-lock
+  [ -f "$lock" ] || return 0
+  pid=$(tr -dc 0-9 <"$lock")
+  [ -n "$pid" ] && alive "$pid" && return 0
+  rm -f -- "$lock" "/tmp/.X11-unix/X$number"
 }
 # The processes whose environment holds LEFTOVER_MARK.
 marked_pids() { grep -lsaF -- "$LEFTOVER_MARK" /proc/[0-9]*/environ | cut -d / -f 3; }
@@ -127,6 +142,7 @@ use_quick_program() {
 display_from() {
   poll 20 test -s "$1" || return 1
   export DISPLAY=$(head -n 1 "$1")
+  XWAYLAND_DISPLAYS+=("$DISPLAY")
   poll 10 eval 'xdpyinfo >/dev/null 2>&1'
 }
 
@@ -210,6 +226,7 @@ start_kwin() {
   export WAYLAND_DISPLAY=$run/kwin-test
   poll 30 test -s "$run/display" || fail "kwin's XWayland did not start (see $WORK/kwin.log)"
   export DISPLAY=$(cat "$run/display")
+  XWAYLAND_DISPLAYS+=("$DISPLAY")
   poll 10 eval '"${AS_DESKTOP_USER[@]}" DISPLAY=$DISPLAY xdpyinfo >/dev/null 2>&1' ||
     fail "kwin's XWayland on $DISPLAY does not answer (see $WORK/kwin.log)"
   note "kwin $KWIN_PID: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY"

@@ -13,7 +13,8 @@
 //   win_probe env                    the code page and the screen's dpi
 //   win_probe resources EXE          its icon 1 (the images) and version texts
 //   win_probe wait SECONDS [--title T] CONDITION
-//       waits until CONDITION holds: visible | box (one shown) | no-form |
+//       waits until CONDITION holds: visible | forms N (N forms or more,
+//       the first one shown) | box (one shown) | no-form |
 //       row N TEXT | window CAPTION | exited PID
 //       exit status 0 when it held, 1 on time-out.
 //
@@ -307,6 +308,11 @@ bool Holds(const std::vector<std::string>& condition, const char* title) {
     if (what == "visible") {
         HWND form = Form();
         return form && IsWindowVisible(form);
+    }
+    if (what == "forms" && condition.size() == 2) {
+        const std::vector<HWND> forms = TopLevel(kFormClass);
+        return forms.size() >= std::strtoul(condition[1].c_str(), nullptr, 10) && !forms.empty() &&
+               IsWindowVisible(forms.front());
     }
     if (what == "no-form") return Form() == nullptr;
     if (what == "box") {

@@ -38,9 +38,18 @@ UINT_PTR openTimer = 0, closeTimer = 0, renameTimer = 0;
 
 void Record(const char* what, unsigned long long value) {
     if (!starts) return;
+    // Targets started together record into one file, and an append under
+    // Wine seeks to the end and then writes, so that two of them overwrite
+    // each other: one records at a time, under a mutex of the prefix.
+    HANDLE turn = CreateMutexA(nullptr, FALSE, "win_target records");
+    if (turn) WaitForSingleObject(turn, INFINITE);
     if (FILE* file = std::fopen(starts, "ab")) {
         std::fprintf(file, "%s %llu\r\n", what, value);
         std::fclose(file);
+    }
+    if (turn) {
+        ReleaseMutex(turn);
+        CloseHandle(turn);
     }
 }
 
