@@ -34,7 +34,9 @@ def get(d, *path):
     return d
 
 
-def report(r, command):
+def report(r, command, markdown=False):
+    """Prints the table of the results r; markdown=True: as a Markdown table,
+    for docs/performance.md."""
     L, W, S = r.get("linux", {}), r.get("windows", {}), r.get("shell", {})
     rows = []
 
@@ -159,20 +161,27 @@ def report(r, command):
         row(label, *cells)
 
     headers = ("Figure", "Tolvane Linux (X11)", "Tolvane Windows build under Wine", "shell watchdog", "goal")
-    widths = [max(len(str(x[i])) for x in rows + [headers]) for i in range(5)]
-    line = "+".join("-" * (w + 2) for w in widths)
     print()
     print(f"Tolvane performance, {r['machine']}, {r['load_before']['time']}")
     print(f"Machine load: {describe_load(r['load_before'], r['load_after'])}; a machine shared with other jobs.")
     print(f"Each figure: the median [min-max] of {r.get('rounds')} runs (latencies: of their restarts), taken in turn "
           "with the figures beside it.")
     print("Windows column: Wine's figures (every window and every wait a call into the Wine server), not Windows'.")
-    print(line)
-    print("|".join(f" {h:<{w}} " for h, w in zip(headers, widths)))
-    print(line)
-    for x in rows:
-        print("|".join(f" {str(v):<{w}} " for v, w in zip(x, widths)))
-    print(line)
+    if markdown:
+        print()
+        print("| " + " | ".join(headers) + " |")
+        print("|" + "---|" * len(headers))
+        for x in rows:
+            print("| " + " | ".join(str(v).strip() for v in x) + " |")
+    else:
+        widths = [max(len(str(x[i])) for x in rows + [headers]) for i in range(5)]
+        line = "+".join("-" * (w + 2) for w in widths)
+        print(line)
+        print("|".join(f" {h:<{w}} " for h, w in zip(headers, widths)))
+        print(line)
+        for x in rows:
+            print("|".join(f" {str(v):<{w}} " for v, w in zip(x, widths)))
+        print(line)
     for key, name in (("linux", "Linux"), ("windows", "Windows"), ("shell", "shell")):
         for part, value in r.get(key, {}).items():
             if isinstance(value, dict) and value.get("error"):
@@ -191,3 +200,13 @@ def report(r, command):
     print("7.: the X11 view's cycle (x11_scale_bench, this thread's CPU) and the program's (schedstat per tick),")
     print("beside a python3-xlib script and an xdotool loop (timed on 4 searches a run) on the same desktop.")
     print(f"Reproduce: {command}")
+
+
+if __name__ == "__main__":
+    # The table again from a run's JSON: report.py REPORT.json [--markdown]
+    import json
+    import sys
+
+    with open(sys.argv[1]) as f:
+        results = json.load(f)
+    report(results, results.get("command", "scripts/bench"), "--markdown" in sys.argv)

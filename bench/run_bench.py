@@ -159,7 +159,8 @@ def main():
         STARTED.end_all()
     results["load_after"] = machine_load()
 
-    report(results, args.command + (" --quick" if args.quick else ""))
+    results["command"] = args.command + (" --quick" if args.quick else "")
+    report(results, results["command"])
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=2)
