@@ -13,6 +13,8 @@
 //     --delay MS         map them MS ms after the start (default 0)
 //     --never            never open a window
 //     --close-after MS   end MS ms after the windows were mapped
+//     --churn RATE       besides, make and destroy RATE windows a second
+//                        (captioned TEXT churn N), one every 1/RATE s
 //     --stamp FILE       append "started <pid> <us>" at the start and
 //                        "appeared <pid> <us> <caption>" (without the pad)
 //                        once the server has the window, captioned and mapped
@@ -26,6 +28,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,7 +60,7 @@ void Stamp(const std::string& file, const std::string& line) {
 
 int main(int argc, char** argv) {
     std::string title = "x11_bench_target", stampFile;
-    long count = 0, delayMs = 0, closeAfterMs = -1, pad = 0;
+    long count = 0, delayMs = 0, closeAfterMs = -1, pad = 0, churnRate = 0;
     bool never = false, unmapped = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
         else if (a == "--never") never = true;
         else if (a == "--close-after") closeAfterMs = std::atol(next().c_str());
         else if (a == "--stamp") stampFile = next();
+        else if (a == "--churn") churnRate = std::atol(next().c_str());
         else Usage("unknown option " + a);
     }
     const long long start = Now(CLOCK_MONOTONIC);
@@ -91,8 +95,21 @@ int main(int argc, char** argv) {
 
     bool mapped = false;
     long long mappedAt = 0;
+    long long churned = 0;  // windows made by the churn so far
     for (;;) {
         const long long now = Now(CLOCK_MONOTONIC);
+        // Behind by no more than a second's worth, however long a pause was.
+        const long long churnDue = churnRate > 0 ? (now - start) * churnRate / 1000000 : 0;
+        if (churnDue > churned + churnRate) churned = churnDue - churnRate;
+        for (; churned < churnDue; ++churned) {
+            const std::string caption = title + " churn " + std::to_string(churned);
+            Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+            XChangeProperty(d, w, netWmName, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(caption.data()), static_cast<int>(caption.size()));
+            XMapWindow(d, w);
+            XDestroyWindow(d, w);
+        }
+        if (churnRate > 0) XFlush(d);
         if (!mapped && !never && now - start >= delayMs * 1000) {
             std::vector<Window> windows;
             for (const std::string& caption : captions) {
@@ -126,9 +143,9 @@ int main(int argc, char** argv) {
                 return 0;
             }
         }
-        long long waitUs = 1000000;
-        if (!mapped && !never) waitUs = start + delayMs * 1000 - now;
-        else if (mapped && closeAfterMs >= 0) waitUs = mappedAt + closeAfterMs * 1000 - now;
+        long long waitUs = churnRate > 0 ? 1000000 / churnRate : 1000000;
+        if (!mapped && !never) waitUs = std::min(waitUs, start + delayMs * 1000 - now);
+        else if (mapped && closeAfterMs >= 0) waitUs = std::min(waitUs, mappedAt + closeAfterMs * 1000 - now);
         if (waitUs < 0) waitUs = 0;
         pollfd fd = {ConnectionNumber(d), POLLIN, 0};
         poll(&fd, 1, static_cast<int>((waitUs + 999) / 1000));

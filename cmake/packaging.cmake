@@ -14,21 +14,34 @@ set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VENDOR "Tolvane")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Watchdog that keeps a set of windowed programs running")
-set(CPACK_PACKAGE_CONTACT "Tolvane developers")
+set(CPACK_PACKAGE_CONTACT "Tolvane Developers <developers@tolvane.invalid>")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 
 if(WIN32)
   # Everything sits in one folder, as it runs: the zip holds Tolvane\ with
-  # the program, its example settings and the readme.
+  # the program, its example settings, the readme, the license and the
+  # notices of the libraries linked into the exe.
   install(TARGETS tolvane RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/windows/tolvane.ini DESTINATION .)
   # CR LF whatever the checkout did to the line ends: Notepad before
   # Windows 10 shows a LF-only file as one line.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
                  ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
+  # windows_text(SOURCE NAME): SOURCE as it stands, with CR LF line ends
+  # (NEWLINE_STYLE leaves a substituted text's line ends alone).
+  function(windows_text source name)
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/${name} CONTENT "@text@" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endfunction()
+  windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+  windows_text(${PROJECT_SOURCE_DIR}/packaging/windows/NOTICES.txt NOTICES.txt)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/packaging/LICENSE.txt
+                ${CMAKE_BINARY_DIR}/packaging/NOTICES.txt DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tolvane-${PROJECT_VERSION}-windows-x64)
@@ -36,10 +49,22 @@ if(WIN32)
   set(CPACK_PACKAGING_INSTALL_PREFIX /Tolvane)
 else()
   set(pkg ${PROJECT_SOURCE_DIR}/packaging/linux)
+  set(made ${CMAKE_BINARY_DIR}/packaging)
   # The master copy and the example settings that tolvane-setup copies.
   install(TARGETS tolvane RUNTIME DESTINATION lib/tolvane)
+  # Stripped as Debian strips a program: also of the compilers' names.
+  install(CODE "set(tolvane_strip \"${CMAKE_STRIP}\")")
+  install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND "${tolvane_strip}" --remove-section=.comment --remove-section=.note
+                              "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/tolvane/tolvane"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ]])
   install(FILES ${PROJECT_SOURCE_DIR}/examples/linux/tolvane.ini DESTINATION share/tolvane)
-  install(PROGRAMS ${pkg}/tolvane-setup DESTINATION bin)
+  configure_file(${pkg}/tolvane-setup ${made}/tolvane-setup @ONLY)   # its --version
+  install(PROGRAMS ${made}/tolvane-setup DESTINATION bin)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake)
   install(FILES ${pkg}/tolvane.desktop DESTINATION share/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.png DESTINATION share/icons/hicolor/32x32/apps)
   # The GNOME Shell extension that shows Tolvane the native Wayland windows
@@ -80,6 +105,8 @@ Run tolvane-setup to make a private copy with its settings file.")
   # The library packages come from what the program links (dpkg-shlibdeps),
   # so they follow the release it is built on.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # xclock, which the example settings watch.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS x11-apps)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # A file under /etc is the administrator's: kept on upgrade when edited.
   file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/xdg/autostart/tolvane.desktop\n")

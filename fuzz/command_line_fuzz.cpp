@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 
 namespace {
 std::string Quote(const std::string& word) {

@@ -213,7 +213,7 @@ void FakeHost::WaitForEvents(int milliseconds) {
     if (waits > stuckAfterWaits)
         throw std::runtime_error("the scripted desktop: a wait of " + std::to_string(stuckAfterWaits) +
                                  " polls that never ends");
-    AdvanceClock(milliseconds);
+    AdvanceClock(std::min(milliseconds, kNewsAfterMs));
 }
 
 void FakeHost::SetTimerInterval(int milliseconds) {

@@ -98,6 +98,10 @@ public:
     std::vector<Box> boxes;
     std::vector<std::string> rows;
     int pumps = 0, lookups = 0, waits = 0;
+    // The scripted desktop changes only at its polls (programs' windows
+    // come after a number of lookups): a wait ends as if an event came
+    // this long into it, or at its end if that comes first.
+    static constexpr int kNewsAfterMs = 25;
     // More waits than this are a wait that never ends: WaitForEvents throws
     // (the runtime shows it as an uncaught error and ends the program), so
     // that the test fails at once instead of hanging. Long runs raise it.

@@ -56,7 +56,7 @@ TEST_F(Monitor, TheExampleStepByStep) {
     for (int poll = 1; poll <= 161; ++poll) {
         expected.push_back("FindWindowA Report Viewer");
         expected.push_back("PumpEvents");
-        if (poll < 161) expected.push_back("Wait 25");  // the wait never spins
+        if (poll < 161) expected.push_back("Wait 1000");  // the wait never spins, and sleeps until news
     }
     for (const char* step : {"Log Restarted Report Viewer", "SetRowText 1 Report Viewer", "Redraw",
                              "PumpEvents"})
@@ -143,6 +143,23 @@ TEST(MonitorCases, WindowAppearances) {
         EXPECT_EQ(host.LogMessages().back().rfind("Restarted ", 0), 0u) << c.name;
         EXPECT_EQ(host.waits, static_cast<int>(c.polls) - 1) << c.name;
     }
+}
+
+TEST_F(Monitor, ACaptionTheDesktopCannotTellAboutStartsNothing) {
+    Load("TITLE=Unsure\r\nPROGRAM=unsure\r\nTITLE=Gone\r\nPROGRAM=gone\r\n");
+    host.undecided = {"UNSURE"};  // case ignored
+    host.programs["gone"] = {"Gone", 3};
+    // While the started program's window is missing, its caption turns
+    // undecided too: the wait goes on until the window is there.
+    host.onPump = [&](int pump) {
+        if (pump == 1) host.undecided.insert("Gone");
+    };
+    Tick();
+    EXPECT_EQ(host.started, std::vector<std::string>{"gone"});
+    EXPECT_EQ(host.LogMessages(), (std::vector<std::string>{"Restarting Gone", "Restarted Gone"}));
+    EXPECT_EQ(host.rows, (std::vector<std::string>{"Unsure", "Gone"}));
+    EXPECT_EQ(host.Journal("FindWindowA Unsure").size(), 1u);
+    EXPECT_EQ(host.Journal("FindWindowA Gone").size(), 1u + 4u);  // the lookup and four polls
 }
 
 TEST_F(Monitor, SpareSlotsAreSkipped) {
@@ -244,6 +261,11 @@ TEST(MonitorEnded, NoWindowWithinTheGraceFailsTheEntryAndTheCycleGoesOn) {
                   (std::vector<std::string>{"SetRowText 0 Never Shows", "Redraw", "PumpEvents"}))
             << c.name;
         EXPECT_EQ(host.Journal("Wait ").size(), c.ending.afterLookups + 400u + 3u) << c.name;
+        // The wait sleeps no longer than the grace has left.
+        const auto lastWait = std::find_if(std::make_reverse_iterator(at), steps.rend(),
+                                           [](const std::string& step) { return step.rfind("Wait ", 0) == 0; });
+        ASSERT_NE(lastWait, steps.rend()) << c.name;
+        EXPECT_EQ(*lastWait, "Wait 25") << c.name;
 
         d.Tick();  // the next tick tries again
         EXPECT_EQ(host.started, (std::vector<std::string>{"never.exe --bad", "next.exe", "never.exe --bad"}))

@@ -2,13 +2,17 @@
 # Builds both packages (scripts/package) and uses them as a user would:
 #   the zip: its files, their line ends, the exe's version and imports, and
 #     the exe started under Wine from the unpacked folder;
-#   the .deb: its control data and files, installed with apt-get, a private
-#     copy made by tolvane-setup in a scratch HOME and started from the menu
-#     entry's command in Xvfb, ended by SIGTERM, then removed and purged.
+#   the .deb: lintian's verdict, its control data and files (copyright,
+#     changelog, manual pages), installed with apt-get, tolvane-setup's
+#     --version and --help, a private copy made by tolvane-setup in a
+#     scratch HOME and started from the menu entry's command in Xvfb, where
+#     it starts the example's program, ended by SIGTERM, then removed and
+#     purged.
 # Needs root (or sudo) for apt-get. Ends what it started by pid, and the
 # Wine prefix's server with wineserver -k, however it exits. The checks of
-# the zip, the exe's version resource and a desktop entry's Exec= value are
-# tools/check_zip.py, tools/pe_version.py and tools/desktop_exec.py.
+# the zip, the exe's version resource, a desktop entry's Exec= value and
+# the copyright file are tools/check_zip.py, tools/pe_version.py,
+# tools/desktop_exec.py and tools/check_copyright.py.
 cd "$(dirname "$0")/.." || exit 1
 source tests/e2e/common.sh
 root=$PWD
@@ -68,9 +72,13 @@ imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | t
 [ -n "$imports" ] || fail "cannot read the exe's imports"
 others=$(grep -vxE 'kernel32\.dll|user32\.dll|gdi32\.dll|comctl32\.dll|advapi32\.dll|shell32\.dll|msvcrt\.dll|api-ms-win-crt-[a-z0-9-]+\.dll' <<<"$imports")
 [ -z "$others" ] || fail "tolvane.exe needs DLLs that Windows lacks: $others"
-note "zip: four files, CR LF texts, version $version, imports $(tr '\n' ' ' <<<"$imports")"
+note "zip: six files, CR LF texts, version $version, imports $(tr '\n' ' ' <<<"$imports")"
 
 # --- The .deb's control data and files -------------------------------------
+# Debian's checks, with the informational and pedantic ones: among those
+# are the hardening flags, the strip and the desktop entry's keywords.
+lintian --pedantic -I --fail-on error,warning,info,pedantic "$deb" >"$scratch/lintian.out" 2>&1 ||
+  fail "lintian: $(cat "$scratch/lintian.out")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tolvane ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
@@ -89,6 +97,10 @@ for entry in \
   "-rw-r--r-- ./usr/share/tolvane/tolvane.ini" \
   "-rw-r--r-- ./usr/share/doc/tolvane/README.md" \
   "-rw-r--r-- ./usr/share/doc/tolvane/tolvane.ini" \
+  "-rw-r--r-- ./usr/share/doc/tolvane/copyright" \
+  "-rw-r--r-- ./usr/share/doc/tolvane/changelog.gz" \
+  "-rw-r--r-- ./usr/share/man/man1/tolvane.1.gz" \
+  "-rw-r--r-- ./usr/share/man/man1/tolvane-setup.1.gz" \
   "-rw-r--r-- ./usr/share/applications/tolvane.desktop" \
   "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/tolvane.png" \
   "-rw-r--r-- ./etc/xdg/autostart/tolvane.desktop" \
@@ -100,6 +112,24 @@ for entry in \
 done
 # Nothing where the program would try to write its log.
 grep -q ' ./usr/bin/tolvane$' <<<"$contents" && fail "the .deb puts the program in /usr/bin"
+files=$scratch/deb
+dpkg-deb -x "$deb" "$files"
+doc=$files/usr/share/doc/tolvane
+[ "$(zcat "$doc/changelog.gz" | head -n 1)" = "tolvane ($version) unstable; urgency=medium" ] ||
+  fail "the changelog's newest entry: $(zcat "$doc/changelog.gz" | head -n 1)"
+# The copyright file's license is the project's, word for word.
+python3 tools/check_copyright.py "$doc/copyright" LICENSE || fail "the copyright file"
+# Each program that the example settings start comes with the package:
+# from a package that it depends on or recommends.
+wanted=$(tr ',|' '\n\n' <<<"$depends, $(field Recommends)" | awk '{print $1}')
+for word in $(tr -d '\r' <examples/linux/tolvane.ini | sed -n 's/^PROGRAM=\([^ ]*\).*/\1/Ip'); do
+  path=$(command -v "$word") || fail "the example's program $word is not installed here"
+  owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | cut -d : -f 1)
+  [ -n "$owner" ] || owner=$(dpkg -S "$path" | cut -d : -f 1)
+  grep -qxF -- "$owner" <<<"$wanted" ||
+    fail "the example starts $word, from $owner, which the .deb neither depends on nor recommends"
+done
+note "lintian clean; copyright, changelog $version, manual pages; the example's programs come with it"
 
 # --- Installed -------------------------------------------------------------
 # The system has one tolvane package: one test at a time installs and
@@ -115,6 +145,22 @@ apt install "$deb" >"$scratch/apt.log" 2>&1 ||
 missing=$(ldd /usr/lib/tolvane/tolvane | grep "not found")
 [ -z "$missing" ] || fail "libraries not found: $missing"
 grep -qx 'Hidden=true' /etc/xdg/autostart/tolvane.desktop || fail "the autostart entry is not off"
+for page in tolvane tolvane-setup; do
+  [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] || fail "man finds no $page(1)"
+done
+
+# tolvane-setup --version, and --help with every option that it takes and
+# its manual page describes.
+said=$(tolvane-setup --version) || fail "tolvane-setup --version failed: $said"
+expect "tolvane-setup --version" "$said" "tolvane-setup $version"
+tolvane-setup --help >"$scratch/help.out" 2>&1 || fail "tolvane-setup --help failed: $(cat "$scratch/help.out")"
+options() { grep -oE -- '(^|[ ,|(])--?[a-z-]*' | grep -oE -- '--?[a-z-]*' | sort -u | tr '\n' ' '; }
+taken=$(sed -nE 's/^ +((-[a-z] \| )?--[a-z-]*)\).*/\1/p' /usr/bin/tolvane-setup | options)
+helped=$(sed -n '/^Options:/,/^$/p' "$scratch/help.out" | grep -E '^  -' | options)
+described=$(zcat /usr/share/man/man1/tolvane-setup.1.gz | sed -n '/^\.SH OPTIONS/,/^\.SH /p' | grep -E '^\.(B|BR) ' |
+  sed 's/\\-/-/g' | options)
+expect "the options of tolvane-setup --help" "$helped" "$taken"
+expect "the options in tolvane-setup(1)" "$described" "$taken"
 for entry in /usr/share/applications/tolvane.desktop /etc/xdg/autostart/tolvane.desktop; do
   grep -qx 'Exec=tolvane-setup --start' "$entry" || fail "$entry does not run tolvane-setup --start"
   grep -qx 'Icon=tolvane' "$entry" || fail "$entry has no Icon=tolvane"
@@ -170,6 +216,8 @@ HOME=$home tolvane-setup "$scratch/tab$(printf '\t')name" >/dev/null 2>&1 && fai
 note "tolvane-setup: copy, settings, autostart entry, refresh, quoting"
 
 # --- Started from the menu entry's command ---------------------------------
+# With the example settings: the first check, ten seconds after the start,
+# starts the example's xclock (which ends with the display).
 start_xvfb
 (cd / && HOME=$home exec tolvane-setup --start </dev/null >"$scratch/linux.out" 2>&1) &
 linux_pid=$!
@@ -177,11 +225,14 @@ pids+=("$linux_pid")
 poll 20 log_in "$copy/Tolvane.log" "Loaded Settings" ||
   { cat "$scratch/linux.out"; fail "the private copy did not load its settings: $(messages "$copy/Tolvane.log")"; }
 [ "$(readlink "/proc/$linux_pid/exe")" = "$copy/tolvane" ] || fail "tolvane-setup --start did not become the copy"
+# The tick is ten seconds away; the rest is margin for a busy machine.
+poll 60 eval 'messages "$copy/Tolvane.log" | grep -qE "^Restart(ed|( failed)) "' ||
+  fail "the example's program was not started: $(messages "$copy/Tolvane.log")"
 kill -TERM "$linux_pid"
 poll 10 eval "! alive $linux_pid" || fail "Tolvane did not end on SIGTERM"
-[ "$(messages "$copy/Tolvane.log" | tr '\n' '|')" = "Started|Loaded Settings|Stopped|" ] ||
+[ "$(messages "$copy/Tolvane.log" | tr '\n' '|')" = "Started|Loaded Settings|Restarting xclock|Restarted xclock|Stopped|" ] ||
   fail "the private copy's log: $(messages "$copy/Tolvane.log")"
-note "the private copy ran from tolvane-setup --start and logged Started, Loaded Settings, Stopped"
+note "the private copy ran from tolvane-setup --start, started the example's xclock and logged Stopped"
 
 # --- Removed ---------------------------------------------------------------
 apt remove tolvane >"$scratch/apt.log" 2>&1 ||

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_icon  # noqa: E402
 
 ICO = "src/platform/win32/tolvane.ico"
-HEADER = "src/platform/x11/tolvane_icon.h"
+HEADER = "src/platform/fltk/tolvane_icon.h"
 PNG = "packaging/tolvane.png"
 
 # (width, height, colours, bits per pixel), in directory order.

@@ -2,7 +2,7 @@
 """Draws Tolvane's icon and writes it in the three forms the builds use.
 
     src/platform/win32/tolvane.ico     32x32 2 colours, 32x32 16 colours, 16x16 16 colours
-    src/platform/x11/tolvane_icon.h    the 32x32 16-colour picture as RGBA for FLTK
+    src/platform/fltk/tolvane_icon.h    the 32x32 16-colour picture as RGBA for FLTK
     packaging/tolvane.png          the same 32x32 picture for the desktop launcher
 
 The picture is a small application window: dark outline, navy title bar with
@@ -179,7 +179,7 @@ def make_png():
 # Relative to the source tree's root.
 OUTPUTS = {
     "src/platform/win32/tolvane.ico": make_ico,
-    "src/platform/x11/tolvane_icon.h": make_header,
+    "src/platform/fltk/tolvane_icon.h": make_header,
     "packaging/tolvane.png": make_png,
 }
 

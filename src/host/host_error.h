@@ -16,7 +16,7 @@ enum HostErrorNumber {
     kErrorPermissionDenied = 70,
     kErrorPathAccess = 75,
     kErrorDeviceIo = 57,
-    kErrorInternal = 51,  // an exception that is no HostError
+    kErrorInternal = 51,  // an exception that is no HostError, a setup call that failed
     kErrorCannotStart = 429,
     kErrorDisplay = 480,
 };

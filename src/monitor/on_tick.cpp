@@ -1,5 +1,7 @@
 #include "monitor/on_tick.h"
 
+#include <algorithm>
+
 #include "log/log.h"
 
 namespace {
@@ -20,6 +22,13 @@ std::string How_It_Ended(const ProcessEnd& End) {
     const std::string Number = std::to_string(End.number);
     return End.kind == ProcessEnd::Kind::Signalled ? "(killed by signal " + Number + ")"
                                                     : "(exit code " + Number + ")";
+}
+
+// How long a wait may sleep when no event comes: until the next look at
+// the program's processes, or the end of the grace of one that has ended.
+int Quiet_Wait_Ms(const ProcessEnd& End, int EndedGraceMs) {
+    if (!End.Ended()) return kQuietWaitMs;
+    return static_cast<int>(std::min<int64_t>(kQuietWaitMs, EndedGraceMs - End.millisecondsAgo));
 }
 
 // Starts the program of a slot whose window is missing and waits for it.
@@ -50,7 +59,7 @@ void Restart_Entry(Runtime& program, int32_t Index, const WatchEntry& Entry, con
                            Entry.Program + " ended before its window appeared " + How_It_Ended(End));
             return;
         }
-        host.desktop.WaitForEvents(kPollIntervalMs);
+        host.desktop.WaitForEvents(Quiet_Wait_Ms(End, EndedGraceMs));
     }
 
     Log(program, "Restarted " + Title);

@@ -9,8 +9,11 @@
 // before each poll and after each slot.
 //
 // Beyond the plain cycle:
-// - the wait sleeps until an event arrives, the started program ends, or
-//   kPollIntervalMs have passed between its polls, so it does not spin;
+// - between its polls the wait sleeps until an event arrives or the
+//   started program ends, and no longer than kQuietWaitMs, the look that
+//   finds the end of a launcher's orphans, which no event tells (or until
+//   the grace of an ended program is over): it neither spins nor wakes
+//   for nothing;
 // - a program that cannot be started logs "Restart failed <title> : <why>"
 //   and the cycle goes on; the next tick tries again;
 // - a program whose process ends while its window is missing is given one
@@ -27,7 +30,7 @@
 #include "runtime/runtime.h"
 #include "watchlist/watch_list.h"
 
-constexpr int kPollIntervalMs = 25;
+constexpr int kQuietWaitMs = 1000;
 
 // `EndedGraceMs`: how long the window of a program whose process has ended
 // is still waited for (Form1 passes Timer1's period).

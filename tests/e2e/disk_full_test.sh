@@ -3,15 +3,17 @@
 # small tmpfs of its own; once the first tick has logged, the disk is filled
 # to the last block and a watched window is closed, so that the next tick's
 # first line cannot be written whole: the "Error_Log : " box shows, the
-# program ends when it is dismissed, and every earlier line is intact.
+# program ends when it is dismissed, and the log holds the earlier lines
+# byte for byte and nothing else, so that every line in it stays whole.
 #
 # tmpfs hands out whole pages, so a line fits as long as the log's last page
 # has room. Two long titles make the first tick end the log ROOM bytes short
 # of a page (4096 - ROOM = 50 + 98 + 4 x the length of a title), and the next line is
 # longer than ROOM:
 #   ROOM 0     the page is full: not a byte of the line can be written;
-#   ROOM 100   the line is cut where the disk ends: what remains of it is a
-#              piece without a line end, after the intact earlier lines.
+#   ROOM 100   the line is cut where the disk ends: the piece written is
+#              taken off again (a later run's first line would be glued
+#              onto it).
 #   disk_full_test.sh linux BUILD_DIR | windows BUILD_DIR STATE_DIR
 source "$(dirname "$0")/lib.sh"
 fault_setup
@@ -77,18 +79,9 @@ INI
   app_wait_exit "$APP_PID" 20 || fail "still running 20 s after the box was dismissed"
   [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
 
-  # The earlier lines byte for byte; after them at most a piece of the
-  # failed line, with no line end that would pass it off as whole.
-  cmp -s -n "$size" "$WORK/before-$room.log" "$APP/Tolvane.log" || fail "the earlier lines changed"
-  [ "$(malformed_lines "$WORK/before-$room.log")" -eq 0 ] || fail "a damaged line: $(od -c "$WORK/before-$room.log" | tail)"
-  tail -c +$(( size + 1 )) "$APP/Tolvane.log" >"$WORK/rest-$room"
-  [ "$(stat -c %s "$WORK/rest-$room")" -le "$room" ] || fail "more was written than the disk had room for"
-  if [ -s "$WORK/rest-$room" ]; then
-    note "left in the log: a piece of $(stat -c %s "$WORK/rest-$room") bytes of the failed line"
-    [ "$(tr -dc '\r\n' <"$WORK/rest-$room" | wc -c)" -eq 0 ] || fail "the piece of the failed line holds a line end: $(od -c "$WORK/rest-$room")"
-    [[ "$(printf '%s -> Restarting %s' 00:00.00 "$title_a")" == "$(sed 's/^[0-9:.]\{8\}/00:00.00/' "$WORK/rest-$room")"* ]] ||
-      fail "what follows the earlier lines is no piece of the failed line: $(od -c "$WORK/rest-$room" | head)"
-  fi
+  cmp -s "$WORK/before-$room.log" "$APP/Tolvane.log" ||
+    fail "the log is not the earlier lines alone: $(tail -c +$(( size + 1 )) "$APP/Tolvane.log" | od -c | head)"
+  [ "$(malformed_lines "$APP/Tolvane.log")" -eq 0 ] || fail "a damaged line: $(od -c "$APP/Tolvane.log" | tail)"
   [ "$(starts "$WORK/a-$room.starts")" -eq 1 ] || fail "the closed program was started again although its line failed"
 }
 

@@ -2,7 +2,10 @@
 # Settings that are no regular file, or that others could change: each
 # gives the "Error_Load_Settings : " box at once (within 6 s) saying what
 # stands there or who else can change it, in a small memory, and starts
-# nothing; the log holds "Started" alone. A pipe with no writer does not
+# nothing; the log holds "Started" alone. A folder that others can change
+# gives the "Error_Log : " box before the first line (the log is written
+# there), with the same words; one that is shared by design (sticky, such
+# as /tmp) is never advised to be closed. A pipe with no writer does not
 # hold the start and /dev/zero is not read. On Linux SIGTERM under the box
 # ends the program (status 143); under Wine the box is dismissed. The kinds
 # that Wine shows a Windows program: a folder, a FIFO, a device.
@@ -23,9 +26,12 @@ how=dismiss
 # The largest memory Tolvane (under Wine: its Wine process) has held, in kB.
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
-# check_refused WHAT TEXT: Tolvane on what stands at $APP/tolvane.ini now.
+# check_refused WHAT TEXT [LINE...]: Tolvane on what stands at
+# $APP/tolvane.ini now; the log holds the LINEs (default: "Started").
 check_refused() {
   local what=$1 text=$2 started
+  shift 2
+  [ $# -gt 0 ] || set -- Started
   note "$what"
   rm -f "$APP/Tolvane.log"
   started=$(now_ms)
@@ -43,7 +49,7 @@ check_refused() {
   peak=$(peak_kb "$APP_PID")
   [ -n "$peak" ] && [ "$peak" -lt 200000 ] || fail "$what: a peak of $peak kB"
   end_under_box "$what" "$how"
-  expect_log "Started"
+  expect_log "$@"
   [ ! -e "$starts" ] || fail "$what: a program was started"
   note "$what: the box after $waited ms, a peak of $peak kB"
 }
@@ -68,16 +74,25 @@ if [ "$PLATFORM" = linux ]; then
   set_settings folder
   check_refused "a folder" "Error_Load_Settings : Not a regular file: $settings is a folder"
 
-  because=". The settings' PROGRAM= lines run as you, so only you and root may change them. Fix: chmod go-w"
-  group=$(stat -c %G "$APP")
+  # The folder that tolvane-setup makes when it is given none.
+  setup_folder() {
+    case ${XDG_DATA_HOME:-} in
+      /*) printf '%s/tolvane' "$XDG_DATA_HOME" ;;
+      *) printf '%s/.local/share/tolvane' "${HOME:-"~"}" ;;
+    esac
+  }
+  because=". The settings' PROGRAM= lines run as you, so only you and root may change them. Fix:"
   set_settings file
-  chmod 0666 "$APP/tolvane.ini"
-  check_refused "a tolvane.ini of mode 0666" \
-    "Error_Load_Settings : Others can change $settings: its group $group and every user may write to it$because '$settings'"
+  chmod 0646 "$APP/tolvane.ini"
+  check_refused "a tolvane.ini of mode 0646" \
+    "Error_Load_Settings : Others can change $settings: every user may write to it$because chmod go-w '$settings'"
   chmod 0644 "$APP/tolvane.ini"
-  chmod 0775 "$APP"
-  check_refused "a folder of mode 0775" \
-    "Error_Load_Settings : Others can change the folder $APP: its group $group may write to it$because '$APP'"
+  chmod 0757 "$APP"
+  check_refused "a folder of mode 0757" \
+    "Error_Log : Others can change the folder $APP: every user may write to it$because chmod go-w '$APP'" ""
+  chmod 1757 "$APP"
+  check_refused "a folder of mode 1757, shared by design" \
+    "Error_Log : Others can change the folder $APP: every user may write to it$because leave this shared folder as it is and keep Tolvane in a folder of your own, such as the one that tolvane-setup makes when it is given none: $(setup_folder)" ""
   chmod 0755 "$APP"
 else
   set_settings folder

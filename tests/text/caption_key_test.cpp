@@ -25,6 +25,19 @@ TEST(CaptionKey, EqualWhenOnlyTheCaseDiffers) {
     for (const auto& c : same) EXPECT_EQ(CaptionKey(c.a), CaptionKey(c.b)) << c.a << " / " << c.b;
 }
 
+TEST(CaptionKey, EveryAsciiLetterMeetsItsOtherCaseAndNothingElse) {
+    // Every printable character against every other: the same key only for
+    // a letter and its other case, or for itself.
+    for (char a = ' '; a <= '~'; ++a)
+        for (char b = ' '; b <= '~'; ++b) {
+            const bool pair = a != b && ((a >= 'a' && a <= 'z' && b == a - 'a' + 'A') ||
+                                         (a >= 'A' && a <= 'Z' && b == a - 'A' + 'a'));
+            EXPECT_EQ(CaptionKey(std::string(1, a)) == CaptionKey(std::string(1, b)), a == b || pair)
+                << "'" << a << "' and '" << b << "'";
+        }
+    EXPECT_EQ(CaptionKey("Zoom"), CaptionKey("zOOM"));
+}
+
 TEST(CaptionKey, LettersThatAreNoCasePairStayApart) {
     const Pair different[] = {
         {"K\xC4\xB1ta", "Kita"},          // dotless ı is not i

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "failing_calls.h"
+#include "host/host_error.h"
 #include "platform/wayland/wayland_window_list.h"
 
 extern char** environ;
@@ -108,7 +110,12 @@ TEST_P(WaylandWindowListTest, SeesTheWindowsThereAtTheStartAndFollowsTheirChange
     WaylandWindowList::Opened opened = WaylandWindowList::Open(fixture.Socket());
     ASSERT_TRUE(opened.list) << opened.problem;
     WaylandWindowList& list = *opened.list;
-    const auto seen = [&](const char* title) { return list.Find(title) == Presence::Present; };
+    // As the owner's loop reads the connection whenever it is readable.
+    const auto answer = [&](const char* title) {
+        list.ProcessEvents();
+        return list.Find(title);
+    };
+    const auto seen = [&](const char* title) { return answer(title) == Presence::Present; };
     ASSERT_TRUE(Fixture::Poll([&] { return seen("first window"); }));
 
     fixture.Say("add second Second Window\ntitle first Renamed\n");
@@ -116,9 +123,36 @@ TEST_P(WaylandWindowListTest, SeesTheWindowsThereAtTheStartAndFollowsTheirChange
     EXPECT_EQ(list.Find("First Window"), Presence::Absent);
 
     fixture.Say("close second\n");
-    EXPECT_TRUE(Fixture::Poll([&] { return list.Find("Second Window") == Presence::Absent; }));
+    EXPECT_TRUE(Fixture::Poll([&] { return answer("Second Window") == Presence::Absent; }));
     EXPECT_TRUE(seen("Renamed"));
     EXPECT_FALSE(list.Lost());
+}
+
+TEST(WaylandWindowList, AFailedSetupOfTheWaitIsAHostErrorThatNamesTheCall) {
+    Fixture fixture({});
+    ASSERT_TRUE(fixture.Ready()) << fixture.Output();
+    const std::string cannot = "Cannot wait for the Wayland compositor's window list: ";
+    const struct {
+        const char* call;
+        int error;
+        int number;
+        std::string description;
+    } cases[] = {
+        {"epoll_create1", ENOMEM, kErrorOutOfMemory, cannot + "epoll_create1: Cannot allocate memory"},
+        {"epoll_ctl", ENOSPC, kErrorInternal, cannot + "epoll_ctl(EPOLL_CTL_ADD): No space left on device"},
+    };
+    for (const auto& c : cases) {
+        FailCall(c.call, c.error);
+        try {
+            WaylandWindowList::Open(fixture.Socket());
+            ADD_FAILURE() << c.call << ": opened";
+        } catch (const HostError& error) {
+            EXPECT_EQ(error.description, c.description);
+            EXPECT_EQ(error.number, c.number) << c.call;
+        }
+        EXPECT_TRUE(ArmedCallFailed()) << c.call;
+        FailCall(nullptr, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

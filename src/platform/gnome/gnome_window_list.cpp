@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gnome/extension_windows.h"
 #include "platform/gnome/gnome_session.h"
+#include "platform/linux/say.h"
 
 namespace {
 
@@ -40,11 +42,6 @@ bool ExtensionInstalled() {
 const char* Signature(sd_bus_message* message) {
     const char* signature = sd_bus_message_get_signature(message, 1);
     return signature ? signature : "";
-}
-
-void Say(const std::string& text) {
-    std::fprintf(stderr, "Tolvane: %s%s", text.c_str(), !text.empty() && text.back() == '\n' ? "" : "\n");
-    std::fflush(stderr);
 }
 
 }  // namespace
@@ -117,7 +114,7 @@ void GnomeWindowList::WaitUntilAnswered(int timeoutMilliseconds) {
     for (;;) {
         ProcessEvents();
         // A failed listing is asked again at the next tick, not here.
-        if (lost_ || (ownerKnown_ && (owner_.empty() || view_.Current() || listingFailed_))) return;
+        if (lost_ || (ownerKnown_ && (owner_.empty() || Current() || listingFailed_))) return;
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         sd_bus_wait(bus_, static_cast<uint64_t>(left.count()));
@@ -138,10 +135,10 @@ void GnomeWindowList::Owner(const std::string& uniqueName) {
                 "showed last count as open");
             ownerLeft_ = true;
         }
-        return view_.OwnerGone();
+        return index_.Lose();
     }
     if (ownerLeft_) Say("GNOME Shell's extension for Tolvane is back on the session bus");
-    view_.OwnerCame();
+    index_.Awaiting();
     AskForListing();
 }
 
@@ -156,7 +153,7 @@ void GnomeWindowList::AskForListing() {
 }
 
 void GnomeWindowList::ReconnectIfLost() {
-    if (lost_ || owner_.empty() || view_.Current() || listCall_) return;
+    if (lost_ || owner_.empty() || Current() || listCall_) return;
     AskForListing();
 }
 
@@ -200,7 +197,7 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
     // one; an extension of the earlier form, still running until the next
     // login, does not.
     const bool saysX11 = std::strcmp(Signature(reply), "a(tsb)") == 0;
-    WindowTitleView::Listing windows;
+    std::vector<ExtensionWindow> windows;
     int read = sd_bus_message_enter_container(reply, 'a', saysX11 ? "(tsb)" : "(ts)");
     uint64_t id = 0;
     const char* title = nullptr;
@@ -214,7 +211,7 @@ int GnomeWindowList::Handlers::OnListed(sd_bus_message* reply, void* data, sd_bu
     }
     if (list.listingFailed_) Say("GNOME Shell's extension for Tolvane has listed its windows now");
     list.listingFailed_ = false;
-    list.view_.Listed(windows);
+    FeedListing(list.index_, windows);
     return 0;
 }
 
@@ -231,14 +228,18 @@ int GnomeWindowList::Handlers::OnWindowChanged(sd_bus_message* signal, void* dat
     if ((saysX11 ? sd_bus_message_read(signal, "tbsb", &id, &open, &title, &x11)
                  : sd_bus_message_read(signal, "tbs", &id, &open, &title)) < 0)
         return 0;
-    if (open) list.view_.Changed(id, title, x11 != 0);
-    else list.view_.Closed(id);
+    if (open) FeedWindow(list.index_, {id, title, x11 != 0});
+    else list.index_.Gone(id);
     return 0;
 }
 
+// A caption found answers from what the loop has handled; a miss handles
+// what has arrived first.
 Presence GnomeWindowList::Find(const std::string& caption) {
+    const Presence answer = index_.Find(caption);
+    if (answer == Presence::Present) return answer;
     ProcessEvents();
-    return view_.Find(caption);
+    return index_.Find(caption);
 }
 
 void GnomeWindowList::ProcessEvents() {
@@ -255,7 +256,7 @@ int GnomeWindowList::Fd() const { return lost_ ? -1 : sd_bus_get_fd(bus_); }
 void GnomeWindowList::Lose(int error, const char* what) {
     if (lost_) return;
     lost_ = true;
-    view_.OwnerGone();
+    index_.Lose();
     Say(std::string("lost the connection to the session bus while ") + what + ": " + std::strerror(error) +
         "; the windows that GNOME Shell showed last count as open");
 }

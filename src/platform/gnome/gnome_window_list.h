@@ -3,11 +3,16 @@
 // Shell extension publishes them on the session bus (Mutter offers no
 // window list to other programs): its listing when its bus name gets an
 // owner, then its signal for every window that appears, closes or changes
-// its title (window_title_view.h keeps them and says what a lookup answers).
+// its title, fed into a caption index (host/caption_index.h) that answers:
+// unknown until the listing of the first owner has arrived; once that
+// owner has gone, the windows it showed stay present (and the rest absent)
+// until the listing of the next has arrived; while that is awaited, the
+// rest is unknown.
 //
-// A lookup never waits for the bus: it handles what has arrived and
-// answers from the view. The owner also watches Fd() and calls
-// ProcessEvents() when it is readable, so that the view keeps up while
+// A lookup never waits for the bus: one that finds its caption answers
+// from what has been handled; one that misses first handles what has
+// arrived, and answers from the index. The owner also watches Fd() and calls
+// ProcessEvents() when it is readable, so that the index keeps up while
 // nobody asks. Only the start waits, a bounded time, for the extension's
 // listing. While the extension owns its name without having listed its
 // windows (its answer was an error), each tick asks again.
@@ -15,7 +20,7 @@
 #include <string>
 
 #include "host/window_source.h"
-#include "platform/gnome/window_title_view.h"
+#include "host/caption_index.h"
 
 struct sd_bus;
 struct sd_bus_slot;
@@ -38,13 +43,12 @@ public:
     GnomeWindowList(const GnomeWindowList&) = delete;
     GnomeWindowList& operator=(const GnomeWindowList&) = delete;
 
-    // Whether a window's whole title equals `caption`, letter case ignored
-    // (the rules of window_title_view.h).
+    // Whether a window's whole title equals `caption`, letter case ignored.
     Presence Find(const std::string& caption) override;
 
     // Handles the messages that have arrived, without blocking.
     void ProcessEvents() override;
-    void SetLongestCaption(size_t characters) override { view_.SetLongestCaption(characters); }
+    void SetLongestCaption(size_t characters) override { index_.SetLongestCaption(characters); }
     // Asks the extension for its listing again, if it owns its name, has
     // not listed its windows and is not being asked now.
     void ReconnectIfLost() override;
@@ -52,7 +56,7 @@ public:
     int Fd() const override;
     bool ConnectionLost() const { return lost_; }
     // Whether the extension's listing has arrived.
-    bool Current() const { return view_.Current(); }
+    bool Current() const { return index_.Freshness() == CaptionIndex::State::Current; }
 
 private:
     explicit GnomeWindowList(sd_bus* bus);
@@ -74,6 +78,6 @@ private:
     bool ownerKnown_ = false;          // the answer to "who owns it" has come
     bool ownerLeft_ = false;           // an owner has left while Tolvane ran
     bool listingFailed_ = false;       // said, and not listed since
-    WindowTitleView view_;
+    CaptionIndex index_;
     bool lost_ = false;
 };

@@ -1,6 +1,5 @@
 #include "platform/wayland/toplevel_view.h"
 
-#include "text/caption_key.h"
 #include "text/utf8.h"
 
 uint32_t ToplevelView::Add() {
@@ -11,12 +10,8 @@ uint32_t ToplevelView::Add() {
 }
 
 size_t ToplevelView::KeptBytes(const std::string& title) const {
-    return longest_ == SIZE_MAX ? title.size() : LengthOfFirstCharacters(title, longest_ + 1);
-}
-
-void ToplevelView::Uncount(const std::string& key) {
-    auto count = windowsWithKey_.find(key);
-    if (--count->second == 0) windowsWithKey_.erase(count);
+    const size_t longest = index_.LongestCaption();
+    return longest == SIZE_MAX ? title.size() : LengthOfFirstCharacters(title, longest + 1);
 }
 
 void ToplevelView::SetPendingTitle(uint32_t key, const std::string& title) {
@@ -30,7 +25,6 @@ void ToplevelView::Commit(uint32_t key) {
     auto found = windows_.find(key);
     if (found == windows_.end()) return;
     Window& window = found->second;
-    // A window that never sent a title has the empty one, as on X11.
     if (!window.titlePending && window.hasTitle) return;
     window.titlePending = false;
     window.title.swap(window.pendingTitle);
@@ -53,43 +47,25 @@ void ToplevelView::Changed(uint32_t key, Window& window) {
 }
 
 void ToplevelView::Remove(uint32_t key) {
-    auto window = windows_.find(key);
-    if (window == windows_.end()) return;
-    if (window->second.counted) Uncount(window->second.key);
-    windows_.erase(window);
+    if (!windows_.erase(key)) return;
+    index_.Gone(key);
 }
 
-void ToplevelView::CountChangedTitles() {
+void ToplevelView::Flush() {
     for (uint32_t key : changed_) {
         auto found = windows_.find(key);
         if (found == windows_.end()) continue;  // closed since
         Window& window = found->second;
         window.changed = false;
-        std::string titleKey = CaptionKey(window.title);
+        // A title cut to the bound is still longer than it: it matches nothing.
+        index_.Named(key, window.title);
         window.title.clear();
-        if (window.counted && window.key == titleKey) continue;
-        if (window.counted) Uncount(window.key);
-        window.key = std::move(titleKey);
-        window.counted = true;
-        ++windowsWithKey_[window.key];
+        window.title.shrink_to_fit();
     }
     changed_.clear();
 }
 
-void ToplevelView::SetLongestCaption(size_t characters) {
-    CountChangedTitles();
-    longest_ = characters;
-    windowsWithKey_.clear();
-    for (auto& [key, window] : windows_) {
-        // A key has a character for each of its title's.
-        window.key.resize(KeptBytes(window.key));
-        window.pendingTitle.resize(KeptBytes(window.pendingTitle));
-        if (window.counted) ++windowsWithKey_[window.key];
-    }
-}
-
-bool ToplevelView::Find(const std::string& title) {
-    CountChangedTitles();
-    if (longest_ != SIZE_MAX && LengthOfFirstCharacters(title, longest_) < title.size()) return false;
-    return windowsWithKey_.count(CaptionKey(title)) != 0;
+void ToplevelView::Clear() {
+    windows_.clear();
+    changed_.clear();
 }

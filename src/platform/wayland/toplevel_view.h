@@ -1,28 +1,33 @@
 #pragma once
-// The compositor's toplevel windows and their titles, as the events of a
-// toplevel list report them, and the lookup by title. Pure: no Wayland
-// types, so that the rules below are testable without a compositor.
+// What one connection's toplevel list reports, fed into the list's caption
+// index (host/caption_index.h), which keeps the titles and answers. Pure:
+// no Wayland types, so that the rules below are testable without a
+// compositor.
 //
 // The ext and wlr lists send a window's changes as a batch ended by
 // `done`, which applies them all at once; wlr also sends `done` again on
 // every focus change, so a `done` that brings nothing new changes nothing.
-// KDE's list applies each change as it comes (SetTitle).
+// KDE's list applies each change as it comes (SetTitle). A window that
+// never sent a title has the empty one, as on X11; one that has sent
+// nothing yet is not in the index.
 //
-// The titles are kept as their caption keys (text/caption_key.h), each with
-// the number of windows that have it, so a lookup is one probe of a hash
-// table and a window that closes leaves at once. A title that changes is
-// keyed at the next lookup, once however often it changed meanwhile: a
-// storm of title changes costs a copy each. A title longer than the
-// longest caption looked up matches nothing, so the view keeps at most
-// that many characters of it, and one more that tells it apart.
+// A title that changes reaches the index at the next Flush (the list does
+// it before each lookup), once however often it changed meanwhile: a
+// storm of title changes costs a copy each, cut at the longest caption.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "host/caption_index.h"
+
 class ToplevelView {
 public:
+    explicit ToplevelView(CaptionIndex& index) : index_(index) {}
+    ToplevelView(const ToplevelView&) = delete;
+    ToplevelView& operator=(const ToplevelView&) = delete;
+
     // A new window, with no title yet; returns its key (never 0).
     uint32_t Add();
     // The title that the next Commit of `key` applies.
@@ -32,37 +37,28 @@ public:
     void SetTitle(uint32_t key, const std::string& title);
     void Remove(uint32_t key);
 
-    // The longest caption that Find is asked for, in characters (a
-    // well-formed UTF-8 letter or a stray byte each). Set once the
-    // captions are known; until then titles are kept whole. Titles kept
-    // already are cut to it; a bound above one in force applies to the
-    // titles that arrive from then on.
-    void SetLongestCaption(size_t characters);
-
-    // Whether a window's whole title equals `title`, letter case ignored.
-    bool Find(const std::string& title);
+    // Hands the titles applied since the last Flush to the index.
+    void Flush();
+    // Forgets every window, for the next connection (the index is told
+    // apart, by the list).
+    void Clear();
     size_t Size() const { return windows_.size(); }
 
 private:
     struct Window {
-        std::string title;         // applied since the last lookup, cut to the bound
-        std::string key;           // of the title applied before, counted
+        std::string title;         // applied since the last Flush, cut to the bound
         std::string pendingTitle;  // cut to the bound
         bool titlePending = false;
         bool hasTitle = false;
-        bool changed = false;  // title to be keyed
-        bool counted = false;  // key in windowsWithKey_
+        bool changed = false;  // title to be handed to the index
     };
 
-    // How many bytes of `title` the view keeps: its first longest_ + 1 characters.
+    // How many bytes of `title` are kept: its first longest + 1 characters.
     size_t KeptBytes(const std::string& title) const;
-    void Uncount(const std::string& key);
     void Changed(uint32_t key, Window& window);
-    void CountChangedTitles();
 
+    CaptionIndex& index_;
     uint32_t nextKey_ = 1;
-    size_t longest_ = SIZE_MAX;
     std::unordered_map<uint32_t, Window> windows_;
-    std::unordered_map<std::string, uint32_t> windowsWithKey_;
-    std::vector<uint32_t> changed_;  // windows whose title changed since the last lookup
+    std::vector<uint32_t> changed_;  // windows whose title changed since the last Flush
 };

@@ -6,20 +6,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_desktop.h"
+#include "platform/linux/system_error.h"
+#include "platform/linux/say.h"
 
 namespace {
 
 // How long the start waits for each answer of the compositor.
 constexpr int kAnswerTimeoutMilliseconds = 3000;
 
-void Say(const std::string& line) {
-    std::fprintf(stderr, "Tolvane: %s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
-    std::fflush(stderr);
-}
+const char* const kCannotWait = "Cannot wait for the Wayland compositor's window list";
 
 }  // namespace
 
@@ -27,9 +25,8 @@ WaylandWindowList::Opened WaylandWindowList::Open(const std::string& display) {
     const std::string compositor = "the Wayland compositor at WAYLAND_DISPLAY=" + display;
     Opened opened;
     std::unique_ptr<WaylandWindowList> list(new WaylandWindowList(display));
-    std::string problem = std::strerror(errno);  // of the epoll set, unless Connect says otherwise
-    std::unique_ptr<WaylandConnection> connection;
-    if (list->readyFd_ >= 0) connection = WaylandConnection::Connect(display, list->source_.Live(), problem);
+    std::string problem;
+    std::unique_ptr<WaylandConnection> connection = WaylandConnection::Connect(display, list->view_, problem);
     if (!connection) {
         opened.problem = "cannot connect to " + compositor + ": " + problem + "; Tolvane watches X11 windows only";
         return opened;
@@ -63,32 +60,41 @@ WaylandWindowList::Opened WaylandWindowList::OpenFromEnvironment() {
 }
 
 WaylandWindowList::WaylandWindowList(std::string display)
-    : displayName_(std::move(display)), readyFd_(epoll_create1(EPOLL_CLOEXEC)) {}
+    : displayName_(std::move(display)), readyFd_(epoll_create1(EPOLL_CLOEXEC)) {
+    if (readyFd_ < 0) throw SetupCallError(kCannotWait, "epoll_create1", errno);
+}
 
 WaylandWindowList::~WaylandWindowList() {
     Drop();
-    if (readyFd_ >= 0) close(readyFd_);
+    close(readyFd_);
 }
 
 void WaylandWindowList::Watch(std::unique_ptr<WaylandConnection> connection) {
     epoll_event ready = {};
     ready.events = EPOLLIN;
-    epoll_ctl(readyFd_, EPOLL_CTL_ADD, connection->Fd(), &ready);
+    if (epoll_ctl(readyFd_, EPOLL_CTL_ADD, connection->Fd(), &ready) != 0)
+        throw SetupCallError(kCannotWait, "epoll_ctl(EPOLL_CTL_ADD)", errno);
     connection_ = std::move(connection);
 }
 
 void WaylandWindowList::Drop() {
     if (!connection_) return;
+    // Cannot fail for a socket in the set; closing it, next, takes it out too.
     epoll_ctl(readyFd_, EPOLL_CTL_DEL, connection_->Fd(), nullptr);
     connection_.reset();
 }
 
+// A title found answers from what the loop has read; a miss reads first.
 Presence WaylandWindowList::Find(const std::string& title) {
+    view_.Flush();
+    const Presence answer = index_.Find(title);
+    if (answer == Presence::Present) return answer;
     ProcessEvents();
-    return source_.Find(title);
+    view_.Flush();
+    return index_.Find(title);
 }
 
-void WaylandWindowList::SetLongestCaption(size_t characters) { source_.SetLongestCaption(characters); }
+void WaylandWindowList::SetLongestCaption(size_t characters) { index_.SetLongestCaption(characters); }
 
 void WaylandWindowList::ProcessEvents() {
     if (!connection_) return;
@@ -97,13 +103,13 @@ void WaylandWindowList::ProcessEvents() {
 }
 
 void WaylandWindowList::ReconnectIfLost() {
-    if (!source_.Lost()) return;
-    Drop();
-    source_.Lose();  // a new view for the new connection
+    if (!Lost()) return;
+    LoseTheConnection();  // an attempt still under way
     std::string problem;
-    std::unique_ptr<WaylandConnection> connection =
-        WaylandConnection::Connect(displayName_, source_.Live(), problem);
-    if (connection) Watch(std::move(connection));
+    std::unique_ptr<WaylandConnection> connection = WaylandConnection::Connect(displayName_, view_, problem);
+    if (!connection) return;
+    Watch(std::move(connection));
+    ProcessEvents();  // sends its first requests: the answers wake the loop
 }
 
 // What the connection's stage means for the list: followed once current;
@@ -113,19 +119,26 @@ void WaylandWindowList::FollowTheConnection() {
     switch (connection_->CurrentStage()) {
         case WaylandConnection::Stage::Starting: return;
         case WaylandConnection::Stage::Current:
-            if (source_.Following()) return;
-            if (source_.Lost()) Say(compositor + " is back; Tolvane follows its window list again");
-            source_.Follow();
+            if (index_.Freshness() == CaptionIndex::State::Current) return;
+            if (Lost()) Say(compositor + " is back; Tolvane follows its window list again");
+            view_.Flush();
+            index_.Back();
             return;
         case WaylandConnection::Stage::Failed: {
-            const bool wasFollowing = source_.Following();
+            const bool wasFollowing = index_.Freshness() == CaptionIndex::State::Current;
             const std::string failure = connection_->Failure();
-            Drop();  // before the view that its list fills goes
-            source_.Lose();
+            LoseTheConnection();
             if (wasFollowing)
                 Say("lost the connection to " + compositor + " " + failure +
                     "; the windows it showed count as present until it returns");
             return;
         }
     }
+}
+
+// The connection goes before what its list fed; the index keeps what it showed.
+void WaylandWindowList::LoseTheConnection() {
+    Drop();
+    view_.Clear();
+    index_.Lose();
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The toplevel windows of a Wayland compositor and their titles, kept
-// current by the compositor's events (wayland_connection.h), and what the
-// list says when the connection is lost (toplevel_source.h).
+// current by the compositor's events (wayland_connection.h) in a caption
+// index (host/caption_index.h), which answers: unknown until the first
+// connection has reported every window; once that is lost, the windows it
+// showed stay present until a new connection has reported every window.
 //
-// A lookup never blocks on the compositor: it reads what has arrived on
-// the connection, dispatches it into the view and answers from the view.
+// A lookup never blocks on the compositor: one that finds its title
+// answers from what has been read; one that misses first reads what has
+// arrived on the connection and dispatches it into the index.
 // The owner also watches Fd() and calls ProcessEvents() when it is
 // readable, so that the view keeps up while nobody asks: a compositor
 // drops a client that leaves its events unread for long.
@@ -19,7 +22,8 @@
 #include <string>
 
 #include "host/window_source.h"
-#include "platform/wayland/toplevel_source.h"
+#include "host/caption_index.h"
+#include "platform/wayland/toplevel_view.h"
 #include "platform/wayland/wayland_desktop.h"
 
 class WaylandConnection;
@@ -35,7 +39,9 @@ public:
         WaylandDesktop desktop = WaylandDesktop::Unknown;  // named by its globals, when it offers no list
     };
     // Connects to `display` (a socket name or absolute path, as in
-    // WAYLAND_DISPLAY) and reads the first toplevel list on offer.
+    // WAYLAND_DISPLAY) and reads the first toplevel list on offer. Throws
+    // HostError when a call that sets up the wait for it fails (the
+    // reconnection of ReconnectIfLost as well).
     static Opened Open(const std::string& display);
     // The same for $WAYLAND_DISPLAY, nothing when it is unset; a problem
     // is also said on stderr, once.
@@ -45,10 +51,9 @@ public:
     WaylandWindowList(const WaylandWindowList&) = delete;
     WaylandWindowList& operator=(const WaylandWindowList&) = delete;
 
-    // Whether a window's whole title equals `title`, letter case ignored,
-    // as toplevel_source.h says.
+    // Whether a window's whole title equals `title`, letter case ignored.
     Presence Find(const std::string& title) override;
-    // ToplevelView::SetLongestCaption: once the watched captions are known.
+    // Once the watched captions are known.
     void SetLongestCaption(size_t characters) override;
 
     // Reads and dispatches the events that have arrived, without blocking.
@@ -59,16 +64,18 @@ public:
     // The descriptor to wait on: readable when the connection of the
     // moment has events. The same for the life of the list.
     int Fd() const override { return readyFd_; }
-    bool Lost() const { return source_.Lost(); }
+    bool Lost() const { return index_.Freshness() == CaptionIndex::State::Lost; }
 
 private:
     explicit WaylandWindowList(std::string display);
     void Watch(std::unique_ptr<WaylandConnection> connection);
     void Drop();
     void FollowTheConnection();
+    void LoseTheConnection();
 
     std::string displayName_;
     int readyFd_;  // an epoll set of the connection's socket
-    ToplevelSource source_;
+    CaptionIndex index_;
+    ToplevelView view_{index_};  // of the connection of the moment
     std::unique_ptr<WaylandConnection> connection_;  // the one current or under way
 };

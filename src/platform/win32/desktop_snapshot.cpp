@@ -1,27 +1,26 @@
 #include "platform/win32/desktop_snapshot.h"
 
+#include <cstdint>
+
 #include "platform/win32/seam_text.h"
-#include "text/caption_key.h"
 
 void DesktopSnapshot::Take(std::size_t longest) {
-    byCaption_.clear();
-    windowCount_ = 0;
+    listing_.clear();
     if (reader_.Longest() != longest) reader_.SetLongest(longest);
-    // EnumWindows goes from the top of the z-order down, as FindWindowW does.
     EnumWindows(OnWindow, reinterpret_cast<LPARAM>(this));
+    index_.Replace(listing_);
 }
 
-HWND DesktopSnapshot::Find(const std::wstring& title) const {
-    const auto found = byCaption_.find(CaptionKey(WideToSeam(title)));
-    return found == byCaption_.end() ? nullptr : found->second;
-}
+bool DesktopSnapshot::Find(const std::wstring& title) { return index_.Find(WideToSeam(title)) == Presence::Present; }
 
 BOOL CALLBACK DesktopSnapshot::OnWindow(HWND window, LPARAM snapshot) {
     reinterpret_cast<DesktopSnapshot*>(snapshot)->Add(window);
     return TRUE;
 }
 
+// A window whose caption is longer than the bound is left out: it matches
+// no title within the bound.
 void DesktopSnapshot::Add(HWND window) {
-    ++windowCount_;
-    if (reader_.Read(window, caption_)) byCaption_.emplace(CaptionKey(WideToSeam(caption_)), window);
+    const auto id = static_cast<CaptionIndex::Id>(reinterpret_cast<std::uintptr_t>(window));
+    if (reader_.Read(window, caption_)) listing_.emplace_back(id, WideToSeam(caption_));
 }

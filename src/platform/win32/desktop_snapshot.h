@@ -1,6 +1,7 @@
 #pragma once
-// One look at the desktop: every top-level window and its caption, kept by
-// caption so that each lookup of a title is one hash lookup, not a walk.
+// One look at the desktop: every top-level window and its caption, handed
+// as one listing to a caption index (host/caption_index.h), so that each
+// lookup of a title is one hash probe, not a walk.
 //
 // It holds the windows that ::FindWindowW(nullptr, title) searches: every
 // top-level window, hidden ones included (EnumWindows; message-only windows
@@ -9,8 +10,8 @@
 // no title within the bound.
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 
+#include "host/caption_index.h"
 #include "platform/win32/window_caption.h"
 
 class DesktopSnapshot {
@@ -18,20 +19,17 @@ public:
     // Looks at the desktop again, replacing what was seen before; keeps the
     // captions of up to `longest` UTF-16 units.
     void Take(std::size_t longest);
-    // The topmost window captioned `title`, case ignored, when the snapshot
-    // was taken; nullptr when it held none. Exact for titles within the
-    // bound of Take.
-    HWND Find(const std::wstring& title) const;
-    std::size_t WindowCount() const { return windowCount_; }
+    // Whether a window was captioned `title`, case ignored, when the
+    // snapshot was taken. Exact for titles within the bound of Take.
+    bool Find(const std::wstring& title);
+    std::size_t WindowCount() const { return index_.Size(); }
 
 private:
     static BOOL CALLBACK OnWindow(HWND window, LPARAM snapshot);
     void Add(HWND window);
 
-    // By CaptionKey (text/caption_key.h); the first in z-order. A title
-    // the keys miss is looked up for real anyway.
-    std::unordered_map<std::string, HWND> byCaption_;
+    CaptionIndex index_;
+    CaptionIndex::Listing listing_;  // reused between looks
     CaptionReader reader_;
     std::wstring caption_;  // reused between windows
-    std::size_t windowCount_ = 0;
 };

@@ -56,18 +56,39 @@ public:
         if (bytes.size() > MAXDWORD)
             throw HostError(kErrorDeviceIo, "Cannot write to " + path_ + ": the text is too long");
         AppendLock lock(handle_);
+        LARGE_INTEGER before;
+        const bool sized = GetFileSizeEx(handle_, &before) != FALSE;
         DWORD written = 0;
         if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
             const DWORD code = GetLastError();
+            if (sized) CutOffPiece(before, bytes.size());
             throw SystemError(FileErrorNumber(code, kErrorDeviceIo), "Cannot write to " + path_, code, path_);
         }
-        if (written != bytes.size())
-            throw HostError(kErrorDiskFull, "Cannot write to " + path_ + ": only " +
-                                                std::to_string(written) + " of " +
-                                                std::to_string(bytes.size()) + " bytes written");
+        if (written == bytes.size()) return;
+        if (sized) CutOffPiece(before, bytes.size());
+        throw HostError(kErrorDiskFull, "Cannot write to " + path_ + ": only " + std::to_string(written) + " of " +
+                                            std::to_string(bytes.size()) + " bytes written");
     }
 
 private:
+    // A line cut short (a full disk) is taken off again, so that the file
+    // holds whole lines only and the next line starts on a line of its own:
+    // the file is put back to its size before the line, under the lock that
+    // keeps other copies of the program out. The handle appends only, so
+    // the cut is made through a second one.
+    void CutOffPiece(LARGE_INTEGER before, size_t lineSize) {
+        LARGE_INTEGER now;
+        if (!GetFileSizeEx(handle_, &now) || now.QuadPart <= before.QuadPart ||
+            now.QuadPart > before.QuadPart + static_cast<LONGLONG>(lineSize))
+            return;
+        HANDLE cutter = CreateFileW(SeamToWide(path_).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (cutter == INVALID_HANDLE_VALUE) return;
+        if (SetFilePointerEx(cutter, before, nullptr, FILE_BEGIN)) SetEndOfFile(cutter);
+        CloseHandle(cutter);
+    }
+
     HANDLE handle_;
     std::string path_;
 };
@@ -103,7 +124,9 @@ std::unique_ptr<RawFile> Win32Host::OpenFile(const std::string& path, OpenMode m
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const bool input = mode == OpenMode::Input;
     const std::wstring widePath = SeamToWide(path);
-    HANDLE handle = CreateFileW(widePath.c_str(), input ? GENERIC_READ : FILE_APPEND_DATA, share, nullptr,
+    // Appending, the file's size is read too: a line cut short is taken off.
+    const DWORD access = input ? GENERIC_READ : (FILE_APPEND_DATA | FILE_READ_ATTRIBUTES);
+    HANDLE handle = CreateFileW(widePath.c_str(), access, share, nullptr,
                                 input ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();

@@ -37,8 +37,7 @@ std::unique_ptr<StartedProgram> Win32Host::StartProgram(const std::string& comma
         throw SystemError(kErrorCannotStart, "Cannot start \"" + commandLine + "\"", code, ProgramOf(commandLine));
     }
     HANDLE job = StartedProcess::NewJob(process.hProcess);
-    ResumeThread(process.hThread);
-    CloseHandle(process.hThread);
+    StartedProcess::Resume(process.hProcess, process.hThread, job, commandLine);
     // Its window tells whether it runs; its process and job, kept for the
     // wait for that window, tell whether it ended before it appeared.
     return std::make_unique<StartedProcess>(process.hProcess, job, processEnds_);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/system_error.h"
+
 namespace {
 
 bool Signalled(HANDLE handle) { return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0; }
@@ -51,6 +53,18 @@ HANDLE StartedProcess::NewJob(HANDLE suspendedProcess) {
         return nullptr;
     }
     return job;
+}
+
+void StartedProcess::Resume(HANDLE suspendedProcess, HANDLE thread, HANDLE job, const std::string& commandLine) {
+    const bool resumed = ResumeThread(thread) != static_cast<DWORD>(-1);
+    const DWORD code = GetLastError();
+    CloseHandle(thread);
+    if (resumed) return;
+    // Left suspended, it would be waited for without end.
+    TerminateProcess(suspendedProcess, 1);
+    CloseHandle(suspendedProcess);
+    if (job) CloseHandle(job);
+    throw SystemError(kErrorCannotStart, "Cannot start \"" + commandLine + "\": ResumeThread", code);
 }
 
 StartedProcess::StartedProcess(HANDLE process, HANDLE job, std::vector<HANDLE>& wakers)

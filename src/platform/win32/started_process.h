@@ -10,6 +10,7 @@
 // limit but JOB_OBJECT_LIMIT_BREAKAWAY_OK (a program that asks to leave it
 // may), and never ends its processes, not when its last handle is closed
 // either.
+#include <string>
 #include <vector>
 
 #include "host/started_program.h"
@@ -34,6 +35,11 @@ public:
     // followed: where Tolvane itself runs in a job that takes no job inside
     // it (Windows before 8 nests none), the start stays in that one.
     static HANDLE NewJob(HANDLE suspendedProcess);
+    // Lets `suspendedProcess`, whose first thread is `thread`, run, and
+    // closes `thread`. When it cannot run, the process, which has not run
+    // and never would, is ended, its handle and `job` (may be nullptr)
+    // are closed, and HostError is thrown naming `commandLine`.
+    static void Resume(HANDLE suspendedProcess, HANDLE thread, HANDLE job, const std::string& commandLine);
 
 private:
     void WakeAtTheEndOfAMember();

@@ -14,6 +14,13 @@ namespace {
 constexpr ULONGLONG kLookAgainTimesLook = 200;
 constexpr ULONGLONG kLookAgainFloorMs = 500;
 
+// On a desktop whose events come thick and fast, a wait first pauses this
+// long, so that one pump takes a burst of them.
+constexpr DWORD kBurstPauseMs = 25;
+// Without the desktop's events nothing tells a wait that a window came: it
+// looks this often.
+constexpr DWORD kUnwatchedPollMs = 25;
+
 // The events that may give a window a caption that it did not have: a
 // window is made, shown or renamed. (A window that goes or hides takes no
 // caption away from a miss; FindWindowW finds hidden windows too.)
@@ -84,23 +91,23 @@ void TitleLookup::EventsWaited() {
     waitedAt_ = now;
 }
 
-HWND TitleLookup::Find(const std::string& title) {
+bool TitleLookup::Find(const std::string& title) {
     const bool poll = justWaited_;
     justWaited_ = false;
-    if (poll && MissHolds(title)) return nullptr;
+    if (poll && MissHolds(title)) return false;
     // The window that ended the miss, if it still has the title.
-    if (poll && miss_.comer && miss_.title == title && HasMissedTitle(miss_.comer)) return miss_.comer;
+    if (poll && miss_.comer && miss_.title == title && HasMissedTitle(miss_.comer)) return true;
 
     const std::wstring wide = SeamToWide(title);
     const ULONGLONG start = GetTickCount64();
-    const HWND window = LookForReal(wide);
+    const bool found = LookForReal(wide);
     miss_.comer = nullptr;
-    if (window) miss_.holds = false;
+    if (found) miss_.holds = false;
     else RememberMiss(title, wide, GetTickCount64() - start);
-    return window;
+    return found;
 }
 
-HWND TitleLookup::LookForReal(const std::wstring& title) {
+bool TitleLookup::LookForReal(const std::wstring& title) {
     // The snapshot must keep captions as long as every title asked for.
     if (title.size() > longest_) {
         longest_ = title.size();
@@ -110,8 +117,7 @@ HWND TitleLookup::LookForReal(const std::wstring& title) {
         snapshot_.Take(longest_);
         snapshotCurrent_ = true;
     }
-    if (HWND window = snapshot_.Find(title)) return window;
-    return ::FindWindowW(nullptr, title.c_str());
+    return snapshot_.Find(title) || ::FindWindowW(nullptr, title.c_str()) != nullptr;
 }
 
 // Only while events would tell that it ends.
@@ -133,9 +139,11 @@ bool TitleLookup::MissHolds(const std::string& title) const {
 
 TitleLookup::QuietWait TitleLookup::PlanWait(DWORD milliseconds) const {
     if (miss_.comer) return {};
+    if (hooks_.empty()) return {0, std::min(milliseconds, kUnwatchedPollMs)};
     if (!miss_.holds) return {0, milliseconds};
     const ULONGLONG now = GetTickCount64();
     const ULONGLONG left = miss_.lookAgainAt > now ? miss_.lookAgainAt - now : 0;
-    const bool burst = waitsApart_ <= 2 * static_cast<ULONGLONG>(milliseconds);
-    return {burst ? milliseconds : 0, static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left))};
+    const bool burst = waitsApart_ <= 2 * static_cast<ULONGLONG>(kBurstPauseMs);
+    const DWORD pause = burst ? std::min(milliseconds, kBurstPauseMs) : 0;
+    return {pause, static_cast<DWORD>(std::max<ULONGLONG>(milliseconds, left))};
 }

@@ -46,20 +46,18 @@ public:
     void EventsPumped();
     void EventsWaited();
 
-    // A window whose whole caption is `title` (seam text), case ignored: the
-    // topmost, as ::FindWindowW finds it, where that finds one (a poll may
-    // answer with the window whose event ended its miss); nullptr when there
-    // is none.
-    HWND Find(const std::string& title);
+    // Whether a window's whole caption is `title` (seam text), case ignored.
+    bool Find(const std::string& title);
 
-    // How a wait asked to last `milliseconds` may sleep when nothing but a
+    // How a wait of at most `milliseconds` may sleep when nothing but a
     // message (window events come as such) or the end of a started process
     // could change what its next poll finds: first a pause in which
     // messages wait, then until a message comes or `sleep` ms have passed.
     // While a miss holds, the sleep lasts until it is due to be looked at
     // again (no less than asked), and on a desktop whose events come thick
-    // and fast the pause of `milliseconds` lets one pump take a burst of
-    // them; once an event has named a window with the title, neither.
+    // and fast a short pause lets one pump take a burst of them; once an
+    // event has named a window with the title, neither. Without the
+    // desktop's events, the polls come every 25 ms.
     struct QuietWait {
         DWORD pause = 0;
         DWORD sleep = 0;
@@ -68,7 +66,7 @@ public:
 
 private:
     void StopWatching();
-    HWND LookForReal(const std::wstring& title);
+    bool LookForReal(const std::wstring& title);
     bool MissHolds(const std::string& title) const;
     void RememberMiss(const std::string& title, const std::wstring& wide, ULONGLONG lookMs);
     void OnWindowEvent(HWND window);

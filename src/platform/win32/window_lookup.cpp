@@ -5,8 +5,8 @@
 void Win32Host::WatchDesktop() { lookup_.WatchDesktop(); }
 
 Presence Win32Host::FindWindowA(const char* className, const std::string& windowName) {
-    const HWND window = className == nullptr
-                            ? lookup_.Find(windowName)
-                            : ::FindWindowW(SeamToWide(className).c_str(), SeamToWide(windowName).c_str());
-    return window != nullptr ? Presence::Present : Presence::Absent;
+    const bool found = className == nullptr
+                           ? lookup_.Find(windowName)
+                           : ::FindWindowW(SeamToWide(className).c_str(), SeamToWide(windowName).c_str()) != nullptr;
+    return found ? Presence::Present : Presence::Absent;
 }

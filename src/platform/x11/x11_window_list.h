@@ -22,18 +22,27 @@
 // STRING that is UTF-8 with a letter beyond ASCII is read both ways, and
 // the window answers to either reading.
 //
-// A lookup has to be cheap, since a cycle makes one per entry and a wait
-// one every 25 ms: the list keeps a view that X events keep current. Its
-// selection on the roots and on the windows it knows tells it when windows
-// come, go, are reparented or change their captions; a lookup takes the
-// events that have arrived without blocking, refreshes only what they said
-// changed (with the requests for it sent together), and answers from a
-// table of caption keys, each with the number of windows that have it: one
-// probe. A quiet desktop costs a lookup no request at all. Reading the
-// connection costs a system call, more than the rest of a lookup: a lookup
-// reads it when a millisecond has passed since it was last read, and
-// always before it answers that a caption is missing, so a caption found
-// is at most that old and a missing one is never so.
+// A lookup has to be cheap, since a cycle makes one per entry: the list
+// keeps a view that X events keep current. Its selection on the roots and
+// on the windows it knows tells it when windows come, go, are reparented
+// or change their captions; a lookup takes the events that have arrived
+// without blocking, refreshes only what they said changed (with the
+// requests for it sent together), and answers from its caption index
+// (host/caption_index.h): one probe. A new, reparented or renamed window
+// costs a few requests whatever the size of the desktop: only the child of
+// the root that an event names is looked at (x11_top_levels.cpp), and a
+// manager's client list, read again when it changes, is the check that no
+// client was missed. A whole screen is looked at only at the start and
+// when its manager comes or goes. (Without a manager's list, a client made
+// inside another program's window, never a child of the root, is found
+// when that window's child of the root is looked at again: a window
+// reparented into it, or WM_STATE set on a window known in it.) A quiet desktop costs a lookup no
+// request at all. Reading the connection costs a system call, more than
+// the rest of a lookup, and the owner's loop reads it whenever it is
+// readable (ProcessEvents): a lookup that finds its caption answers from
+// what has been read, without a system call or a clock read, and one that
+// misses reads the connection first, so a missing caption is never one
+// that the server has already shown.
 //
 // What other programs put in their captions cannot fill Tolvane's memory:
 // a caption longer than the longest caption looked for matches nothing,
@@ -43,13 +52,13 @@
 // were cut are read again, so answers stay exact.
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "host/caption_index.h"
 #include "host/window_source.h"
 
 typedef struct _XDisplay Display;
@@ -86,30 +95,38 @@ public:
     xcb_connection_t* Connection() const { return connection_; }
 
 private:
-    struct TopLevel {
-        std::string caption;            // UTF-8, cut as the class comment says
-        std::vector<std::string> keys;  // CaptionKey of each reading short enough to match
-        bool cut = false;               // a reading was longer than the longest caption
-    };
+    static constexpr uint32_t kTopLevelMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
     struct Screen {
         xcb_window_t root;
         xcb_window_t managerCheck = 0;
-        bool fromClientList = false;  // a manager keeps _NET_CLIENT_LIST
+        bool fromClientList = false;     // a manager keeps _NET_CLIENT_LIST
+        bool rebuild = true;             // look at the whole screen again
+        bool clientListChanged = false;  // read the manager's list again
+    };
+    // The child of a root that a window lies under (itself, for one), and
+    // that root's screen; no child: not known to lie under one.
+    struct Placement {
+        xcb_window_t rootChild = 0;
+        size_t screen = 0;
     };
 
     void Refresh(bool fromServer);
     void TakeEvents(bool fromServer);
-    void RebuildTopLevels();
+    // In x11_top_levels.cpp: finding the top-level windows.
+    void UpdateTopLevels();
+    void RebuildScreen(size_t index);
+    Placement PlacementOf(xcb_window_t window);
     std::vector<xcb_window_t> ClientListOfManager(Screen& screen);
     std::vector<xcb_window_t> RootChildren(xcb_window_t root);
-    std::vector<xcb_window_t> ClientsOfRootChildren(const std::vector<xcb_window_t>& children);
+    std::vector<xcb_window_t> ClientsOfRootChildren(const std::vector<xcb_window_t>& children, size_t screen);
     void Add(const std::vector<xcb_window_t>& windows);
     void Forget(xcb_window_t window);
     void FetchCaptions(const std::vector<xcb_window_t>& windows);
-    void SetCaption(TopLevel& window, const std::vector<std::string>& readings, bool whole);
     void Handle(const xcb_generic_event_t& event);
     void Select(xcb_window_t window, uint32_t mask);
-    bool IsRoot(xcb_window_t window) const;
+    // The screen whose root `window` is, or screens_.size().
+    size_t ScreenOfRoot(xcb_window_t window) const;
     bool IsManagerCheck(xcb_window_t window) const;
 
     Display* display_ = nullptr;
@@ -119,10 +136,13 @@ private:
         xcb_atom_t netSupportingWmCheck, netClientList, netWmName, utf8String, wmState;
     } atoms_{};
 
-    size_t longestCaption_ = 0;    // characters
-    std::chrono::steady_clock::time_point lastRead_;  // of the connection
-    bool topLevelsStale_ = true;   // rebuild the list of top-level windows
-    std::unordered_map<xcb_window_t, TopLevel> topLevels_;
+    // What the events said changed: children of a root to look at (with
+    // their screen), and windows that others were reparented below.
+    std::unordered_map<xcb_window_t, size_t> toWalk_;
+    std::vector<xcb_window_t> moved_;
+    // The windows below a root that the view has selected, and where.
+    std::unordered_map<xcb_window_t, Placement> placed_;
+    std::unordered_set<xcb_window_t> topLevels_;       // selected; in the index once their captions are read
     std::unordered_set<xcb_window_t> captionsToRead_;  // of top-levels
-    std::unordered_map<std::string, size_t> keyCounts_;  // windows with each key
+    CaptionIndex index_;
 };

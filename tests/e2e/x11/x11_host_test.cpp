@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "platform/x11/started_child.h"
-#include "platform/x11/fltk_form.h"
-#include "platform/x11/linux_platform.h"
+#include "platform/linux/started_child.h"
+#include "platform/fltk/fltk_form.h"
+#include "platform/linux/linux_platform.h"
 // Last: Xlib's macros would clash with gtest's names.
 #include <FL/fl_draw.H>
 #include <FL/x.H>

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11/linux_platform.h"
+#include "platform/linux/linux_platform.h"
 
 namespace {
 

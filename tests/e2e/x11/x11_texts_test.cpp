@@ -23,10 +23,10 @@
 #include "app/form1.h"
 #include "platform/gnome/gnome_session.h"
 #include "platform/wayland/wayland_desktop.h"
-#include "platform/x11/fltk_form.h"
-#include "platform/x11/fltk_text.h"
-#include "platform/x11/linux_platform.h"
-#include "platform/x11/notice_window.h"
+#include "platform/fltk/fltk_form.h"
+#include "platform/fltk/fltk_text.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/fltk/notice_window.h"
 #include "text/row_text.h"
 // Last: Xlib's macros would clash with gtest's names.
 #include <FL/fl_draw.H>
@@ -246,10 +246,11 @@ TEST_F(X11TextsTest, EveryBoxShowsItsWholeTextLiterallyAndFitsOnTheScreen) {
         {"an unknown line with \"@\"", "at", "TITLE=x\r\nalert=desk@site.example\r\n", 0600, false,
          "alert=desk@site.example"},
         {"an unknown line of \"@\" formats", "formats", "@b@C1 @@ @. end @\r\n", 0600, false, "@b@C1 @@ @. end @"},
-        // The longest box: settings that others can change, and the fix,
-        // in a folder whose name has no space to break at.
+        // The longest box: settings that every user may change (a group of the
+        // owner's own may write), and the fix, in a folder whose name has no
+        // space to break at.
         {"settings that others can change", "a-folder-with-a-long-name-" + std::string(150, 'n'), "TITLE=x\r\n",
-         0664, false, "Others can change"},
+         0646, false, "Others can change"},
         // Taller than the screen: the box shows what fits, and says so.
         {"an unknown line of 300 KiB", "huge", "TITLE=x\r\n" + huge + "\r\n", 0600, true, "Unknown line"},
     };

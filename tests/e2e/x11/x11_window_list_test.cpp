@@ -72,12 +72,14 @@ protected:
             }
     }
 
-    // Polls the lookup as the monitor's wait does, until `done` or 10 s.
+    // Polls the lookup as the monitor's wait does, until `done` or 10 s;
+    // meanwhile the connection is read, as the owner's loop does.
     bool Eventually(const std::function<bool()>& done) {
         const long deadline = NowMs() + 10000;
         while (NowMs() < deadline) {
             if (done()) return true;
             usleep(20000);
+            list_.ProcessEvents();
         }
         return done();
     }
@@ -283,6 +285,28 @@ TEST_F(WindowListTest, ManyWindowsAllFoundAndAQuietDesktopNeedsNoRequest) {
     for (int k = 0; k < 100; ++k) EXPECT_FALSE(Seen("nobody at all"));
     EXPECT_TRUE(Seen("CROWD 7"));
     EXPECT_EQ(xcb_no_operation(c).sequence - before, 1u);
+}
+
+TEST_F(WindowListTest, ANewWindowCostsAFewRequestsWhateverTheDesktopsSize) {
+    // The view follows each root's events: a window that comes among many
+    // is read alone, not found by asking every window again.
+    constexpr int kOthers = 200;
+    for (int i = 0; i < kOthers; ++i) Captioned("Other " + std::to_string(i));
+    ASSERT_TRUE(Eventually([&] { return Seen("other " + std::to_string(kOthers - 1)); })) << Dump();
+    // A manager takes on new windows a while after they are found.
+    for (int still = 0, polls = 0; still < 10 && polls < 200; ++polls) {
+        const auto view = list_.TopLevels();
+        usleep(50000);
+        still = list_.TopLevels() == view ? still + 1 : 0;
+    }
+    xcb_connection_t* c = list_.Connection();
+    const unsigned before = xcb_no_operation(c).sequence;
+    Target({"--title", "Comes Among Many"});
+    ASSERT_TRUE(Eventually([&] { return Seen("Comes Among Many"); })) << Dump();
+    usleep(300000);  // and what a manager does with it
+    list_.ProcessEvents();
+    EXPECT_TRUE(Seen("Comes Among Many"));
+    EXPECT_LT(xcb_no_operation(c).sequence - before, 40u) << "requests for one window among " << kOthers;
 }
 
 TEST_F(WindowListTest, CountsWindowsThatShareACaption) {

@@ -1,12 +1,13 @@
-// How the Wayland view follows the events of a toplevel list, counts the
-// windows of each title, bounds what it keeps, and what a list answers
-// once its connection is lost.
+// What the Wayland view feeds its caption index from the events of a
+// toplevel list: titles applied at done or at once, windows that close,
+// and no more of a title than can match. (The index's own rules, counting
+// and freshness, are tested with it.)
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/wayland/toplevel_source.h"
+#include "host/caption_index.h"
 #include "platform/wayland/toplevel_view.h"
 
 namespace {
@@ -52,28 +53,6 @@ const ViewCase kViewCases[] = {
     {"a title applied at once (KDE)", {{Step::Title, "Native Foot"}}, "native foot", true},
     {"a window that never sent a title has the empty one", {{Step::Done}}, "", true},
     {"no title yet is not the empty one", {}, "", false},
-    // Two windows of one key: each counts.
-    {"two windows of one title, one closes",
-     {{Step::Title, "Native Foot"}, {Step::Title, "NATIVE FOOT", 'b'}, {Step::Closed}},
-     "native foot",
-     true},
-    {"two windows of one title, both close",
-     {{Step::Title, "Native Foot"}, {Step::Title, "Native Foot", 'b'}, {Step::Closed}, {Step::Closed, "", 'b'}},
-     "native foot",
-     false},
-    {"two windows of one title, one renamed",
-     {{Step::Title, "Native Foot"}, {Step::Title, "Native Foot", 'b'}, {Step::Title, "Elsewhere", 'b'}},
-     "native foot",
-     true},
-    {"two windows of one title, both renamed",
-     {{Step::Title, "Native Foot"}, {Step::Title, "Native Foot", 'b'}, {Step::Title, "Elsewhere", 'b'},
-      {Step::Title, "Elsewhere"}},
-     "native foot",
-     false},
-    {"a rename that changes only the case keeps the count",
-     {{Step::Title, "Native Foot"}, {Step::Title, "NATIVE FOOT"}, {Step::Title, "Elsewhere", 'b'}},
-     "Native Foot",
-     true},
     {"a closed window's title leaves with it",
      {{Step::Title, "Native Foot"}, {Step::Title, "Elsewhere", 'b'}, {Step::Closed, "", 'b'}},
      "elsewhere",
@@ -90,27 +69,38 @@ void Apply(ToplevelView& view, uint32_t a, uint32_t b, const Event& event) {
     }
 }
 
-TEST(ToplevelView, FollowsTheEventsOfAListAndCountsTheWindowsOfEachTitle) {
-    // Titles are keyed at a lookup: looked up after every event, or only at the end.
+// A list that has reported its windows: its index is current.
+struct Fixture {
+    Fixture() { index.Back(); }
+    bool Found(const std::string& title) {
+        view.Flush();
+        return index.Find(title) == Presence::Present;
+    }
+    CaptionIndex index;
+    ToplevelView view{index};
+};
+
+TEST(ToplevelView, FeedsTheTitlesThatAListApplies) {
+    // Titles reach the index at a lookup: looked up after every event, or only at the end.
     for (bool lookUpEachTime : {false, true}) {
         for (const ViewCase& c : kViewCases) {
-            ToplevelView view;
-            const uint32_t other = view.Add();
-            view.SetTitle(other, "Unrelated");
-            const uint32_t a = view.Add();
-            const uint32_t b = view.Add();
+            Fixture list;
+            list.view.SetTitle(list.view.Add(), "Unrelated");
+            const uint32_t a = list.view.Add();
+            const uint32_t b = list.view.Add();
             for (const Event& event : c.events) {
-                Apply(view, a, b, event);
-                if (lookUpEachTime) view.Find(c.lookedUp);
+                Apply(list.view, a, b, event);
+                if (lookUpEachTime) list.Found(c.lookedUp);
             }
-            EXPECT_EQ(view.Find(c.lookedUp), c.found) << c.what << (lookUpEachTime ? ", looked up each time" : "");
-            EXPECT_TRUE(view.Find("unrelated")) << c.what;
+            EXPECT_EQ(list.Found(c.lookedUp), c.found) << c.what << (lookUpEachTime ? ", looked up each time" : "");
+            EXPECT_TRUE(list.Found("unrelated")) << c.what;
         }
     }
 }
 
 TEST(ToplevelView, KeysAreNeverZeroAndEventsForUnknownWindowsAreIgnored) {
-    ToplevelView view;
+    Fixture list;
+    ToplevelView& view = list.view;
     const uint32_t first = view.Add();
     EXPECT_NE(first, 0u);
     view.SetTitle(first, "Real");
@@ -120,110 +110,29 @@ TEST(ToplevelView, KeysAreNeverZeroAndEventsForUnknownWindowsAreIgnored) {
     view.Commit(first);
     view.SetTitle(first, "Ghost");
     view.Remove(first);
-    EXPECT_FALSE(view.Find("Ghost"));
-    EXPECT_FALSE(view.Find("Real"));
+    EXPECT_FALSE(list.Found("Ghost"));
+    EXPECT_FALSE(list.Found("Real"));
     EXPECT_EQ(view.Size(), 0u);
+    EXPECT_EQ(list.index.Size(), 0u);
     EXPECT_NE(view.Add(), first);
 }
 
-// With the longest caption at 5 characters.
-struct BoundCase {
-    const char* what;
-    const char* title;  // of the one window
-    const char* lookedUp;
-    bool found;
-};
-
-const BoundCase kBoundCases[] = {
-    {"as long as the longest", "Abcde", "abcde", true},
-    {"shorter", "Ab", "AB", true},
-    {"one longer: its start is not it", "Abcdef", "abcde", false},
-    {"much longer", "Abcde and a great deal more", "abcde", false},
-    {"characters, not bytes", "\xC3\xA9t\xC3\xA9s!", "\xC3\x89T\xC3\x89S!", true},  // étés! and ÉTÉS!
-    {"one letter more, of two bytes", "Abcde\xC3\xA9", "abcde", false},
-    {"a stray byte is one character", "\xFF" "abcd", "\xFF" "ABCD", true},
-    {"a caption longer than the longest is never there", "Abcdef", "Abcdef", false},
-};
-
-TEST(ToplevelView, KeepsNoMoreOfATitleThanCanMatch) {
-    for (bool boundFirst : {true, false}) {
-        for (const BoundCase& c : kBoundCases) {
-            // Set before the windows come, or after (the settings load after the start).
-            ToplevelView view;
-            if (boundFirst) view.SetLongestCaption(5);
-            const uint32_t batch = view.Add();
-            view.SetPendingTitle(batch, c.title);
-            view.Commit(batch);
-            const uint32_t atOnce = view.Add();
-            view.SetTitle(atOnce, c.title);
-            if (!boundFirst) view.SetLongestCaption(5);
-            EXPECT_EQ(view.Find(c.lookedUp), c.found) << c.what << (boundFirst ? "" : ", bound set later");
-            view.Remove(batch);
-            EXPECT_EQ(view.Find(c.lookedUp), c.found) << c.what << ", one window left";
-            view.Remove(atOnce);
-            EXPECT_FALSE(view.Find(c.lookedUp)) << c.what << ", none left";
-        }
-    }
-}
-
-TEST(ToplevelView, APendingTitleIsCutWhenTheBoundComes) {
-    ToplevelView view;
-    const uint32_t window = view.Add();
-    view.SetPendingTitle(window, "Abcdef");
-    view.SetLongestCaption(5);
-    view.Commit(window);
-    EXPECT_FALSE(view.Find("Abcde"));
-    view.SetPendingTitle(window, "Abcde");
-    view.Commit(window);
-    EXPECT_TRUE(view.Find("abcde"));
-}
-
-// --- The list as a source, across its connections ----------------------------
-
-TEST(ToplevelSource, CannotTellUntilTheFirstConnectionIsCurrent) {
-    ToplevelSource source;
-    source.Live().SetTitle(source.Live().Add(), "Native Foot");
-    EXPECT_EQ(source.Find("Native Foot"), Presence::Unknown);
-    EXPECT_EQ(source.Find("Other"), Presence::Unknown);
-    source.Follow();
-    EXPECT_EQ(source.Find("native foot"), Presence::Present);
-    EXPECT_EQ(source.Find("Other"), Presence::Absent);
-}
-
-TEST(ToplevelSource, ALostListKeepsWhatItShowedLastUntilTheNextIsCurrent) {
-    ToplevelSource source;
-    source.SetLongestCaption(20);
-    const uint32_t kept = source.Live().Add();
-    source.Live().SetTitle(kept, "Native Foot");
-    const uint32_t closing = source.Live().Add();
-    source.Live().SetTitle(closing, "Closes While Lost");
-    source.Follow();
-
-    source.Lose();
-    EXPECT_TRUE(source.Lost());
-    EXPECT_EQ(source.Find("native foot"), Presence::Present);
-    EXPECT_EQ(source.Find("Closes While Lost"), Presence::Present);
-    EXPECT_EQ(source.Find("Never Shown"), Presence::Absent);
-
-    // A new connection fills a view of its own, which counts only once current.
-    ToplevelView& fresh = source.Live();
-    EXPECT_FALSE(fresh.Find("Native Foot"));
-    fresh.SetTitle(fresh.Add(), "Native Foot");
-    fresh.SetTitle(fresh.Add(), "Came While Lost");
-    EXPECT_EQ(source.Find("Came While Lost"), Presence::Absent);
-    // An attempt that fails keeps what the list showed, not what it read.
-    source.Lose();
-    EXPECT_EQ(source.Find("Native Foot"), Presence::Present);
-    EXPECT_FALSE(source.Live().Find("Came While Lost"));
-
-    source.Live().SetTitle(source.Live().Add(), "Native Foot");
-    source.Live().SetTitle(source.Live().Add(), "Came While Lost And Much Too Long");
-    source.Follow();
-    EXPECT_FALSE(source.Lost());
-    EXPECT_EQ(source.Find("Native Foot"), Presence::Present);
-    EXPECT_EQ(source.Find("Closes While Lost"), Presence::Absent);
-    // The new connection's view keeps the bound.
-    EXPECT_EQ(source.Find("Came While Lost And "), Presence::Absent);
+TEST(ToplevelView, APendingTitleIsCutWhenItIsApplied) {
+    Fixture list;
+    const uint32_t window = list.view.Add();
+    list.view.SetPendingTitle(window, "Abcdef");
+    list.index.SetLongestCaption(5);
+    list.view.Commit(window);
+    EXPECT_FALSE(list.Found("Abcde"));
+    const std::string huge(1 << 18, 'x');
+    list.view.SetPendingTitle(window, huge);
+    list.view.Commit(window);
+    list.view.SetPendingTitle(window, huge);
+    EXPECT_FALSE(list.Found(huge.substr(0, 5)));
+    EXPECT_LT(list.index.KeptBytes(), 100u);
+    list.view.SetPendingTitle(window, "Abcde");
+    list.view.Commit(window);
+    EXPECT_TRUE(list.Found("abcde"));
 }
 
 }  // namespace

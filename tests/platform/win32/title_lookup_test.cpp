@@ -122,25 +122,25 @@ TEST_F(TitleLookupTest, SnapshotAnswersAsFindWindowDoes) {
     TitleLookup lookup;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HWND real = FindWindowW(nullptr, c.title.c_str());
-        const HWND seen = snapshot.Find(c.title);
-        EXPECT_EQ(seen != nullptr, c.found);
+        const bool real = FindWindowW(nullptr, c.title.c_str()) != nullptr;
+        const bool seen = snapshot.Find(c.title);
+        EXPECT_EQ(seen, c.found);
         switch (c.snapshot) {
-        case Same:  // the same window: the topmost of that caption
+        case Same:
             EXPECT_EQ(seen, real);
             break;
         case Misses:
-            EXPECT_EQ(seen, nullptr);
+            EXPECT_FALSE(seen);
             break;
         case SameOrMisses:  // never found where FindWindowW finds nothing
             if (seen) {
-                EXPECT_EQ(seen, real);
+                EXPECT_TRUE(real);
             }
             break;
         }
         // The lookup answers as FindWindowW does, whatever the snapshot says.
         const std::string seam = WideToSeam(c.title);
-        EXPECT_EQ(lookup.Find(seam), FindWindowW(nullptr, SeamToWide(seam).c_str()));
+        EXPECT_EQ(lookup.Find(seam), FindWindowW(nullptr, SeamToWide(seam).c_str()) != nullptr);
     }
 }
 
@@ -166,9 +166,9 @@ TEST(CaptionKey, KeepsEveryCharacterEqualIgnoringCaseAsWindowsDoes) {
 TEST_F(TitleLookupTest, MissIsLookedUpAgain) {
     Make(Tagged(L"Before"));
     TitleLookup lookup;
-    ASSERT_NE(lookup.Find(WideToSeam(Tagged(L"Before"))), nullptr);  // takes the snapshot
-    const HWND late = Make(Tagged(L"Late"), Kind::Hidden);
-    EXPECT_EQ(lookup.Find(WideToSeam(Tagged(L"Late"))), late);
+    ASSERT_TRUE(lookup.Find(WideToSeam(Tagged(L"Before"))));  // takes the snapshot
+    Make(Tagged(L"Late"), Kind::Hidden);
+    EXPECT_TRUE(lookup.Find(WideToSeam(Tagged(L"Late"))));
 }
 
 // After a pump or a wait no answer comes from the snapshot before it: a
@@ -182,17 +182,17 @@ TEST_F(TitleLookupTest, PumpOrWaitTakesSnapshotAgain) {
         HWND leaving = Make(Tagged(L"Gone" + tag), Kind::Hidden);
         HWND window = Make(Tagged(L"Old name" + tag));
         TitleLookup lookup;
-        ASSERT_EQ(lookup.Find(gone), leaving);
-        ASSERT_EQ(lookup.Find(old), window);
+        ASSERT_TRUE(lookup.Find(gone));
+        ASSERT_TRUE(lookup.Find(old));
         DestroyWindow(leaving);
         SetWindowTextW(window, Tagged(L"New name" + tag).c_str());
         Pump();
         if (waited) lookup.EventsWaited();
         else lookup.EventsPumped();
-        EXPECT_EQ(lookup.Find(gone), nullptr);
+        EXPECT_FALSE(lookup.Find(gone));
         if (waited) lookup.EventsWaited();
-        EXPECT_EQ(lookup.Find(old), nullptr);
-        EXPECT_EQ(lookup.Find(renamed), window);
+        EXPECT_FALSE(lookup.Find(old));
+        EXPECT_TRUE(lookup.Find(renamed));
     }
 }
 
@@ -201,12 +201,12 @@ TEST_F(TitleLookupTest, PumpOrWaitTakesSnapshotAgain) {
 TEST_F(TitleLookupTest, SnapshotKeepsNoCaptionBeyondItsBound) {
     const std::wstring whole = Tagged(L"Cut here, and more");
     const std::wstring cut = whole.substr(0, whole.size() - 10);
-    const HWND window = Make(whole);
+    Make(whole);
     DesktopSnapshot snapshot;
     snapshot.Take(cut.size());
-    EXPECT_EQ(snapshot.Find(cut), nullptr);
+    EXPECT_FALSE(snapshot.Find(cut));
     snapshot.Take(whole.size());
-    EXPECT_EQ(snapshot.Find(whole), window);
+    EXPECT_TRUE(snapshot.Find(whole));
 }
 
 // A caption of 40,000 characters: Wine's ::FindWindowW finds none of
@@ -216,18 +216,18 @@ TEST_F(TitleLookupTest, FindsCaptionsLongerThanFindWindowTakes) {
     std::wstring text = Tagged(L"long ");
     text.resize(40000, L'x');
     const std::string title = WideToSeam(text);
-    const HWND window = Make(text);
+    Make(text);
     Make(Tagged(L"short"));
     TitleLookup lookup;
     lookup.WatchDesktop();
-    ASSERT_NE(lookup.Find(WideToSeam(Tagged(L"short"))), nullptr);
-    EXPECT_EQ(lookup.Find(title), window) << "in the cycle";
+    ASSERT_TRUE(lookup.Find(WideToSeam(Tagged(L"short"))));
+    EXPECT_TRUE(lookup.Find(title)) << "in the cycle";
     lookup.EventsWaited();
-    EXPECT_EQ(lookup.Find(title), window) << "in a poll";
+    EXPECT_TRUE(lookup.Find(title)) << "in a poll";
 }
 
 // What a wait does between its polls: events are taken, then waited for.
-HWND Poll(TitleLookup& lookup, const std::string& title) {
+bool Poll(TitleLookup& lookup, const std::string& title) {
     Pump();
     lookup.EventsWaited();
     return lookup.Find(title);
@@ -259,14 +259,14 @@ TEST_F(TitleLookupTest, PollFindsWindowThatCameAfterTheMiss) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string title = WideToSeam(c.title);
-        ASSERT_EQ(lookup.Find(title), nullptr);
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(Poll(lookup, title), nullptr);
+        ASSERT_FALSE(lookup.Find(title));
+        for (int k = 0; k < 3; ++k) ASSERT_FALSE(Poll(lookup, title));
         Make(c.caption + L" and more");  // another caption, as long or longer
-        EXPECT_EQ(Poll(lookup, title), nullptr);
-        const HWND window = Make(c.caption, c.kind);
+        EXPECT_FALSE(Poll(lookup, title));
+        Make(c.caption, c.kind);
         const TitleLookup::QuietWait plan = lookup.PlanWait(25);
         EXPECT_EQ(plan.pause + plan.sleep, 0u);
-        EXPECT_EQ(Poll(lookup, title), window);
+        EXPECT_TRUE(Poll(lookup, title));
     }
 }
 
@@ -277,15 +277,48 @@ TEST_F(TitleLookupTest, PollFindsWindowRenamedAfterTheMiss) {
     const HWND window = Make(Tagged(L"Renamed in the wait (loading)"));
     TitleLookup lookup;
     lookup.WatchDesktop();
-    ASSERT_EQ(lookup.Find(title), nullptr);
+    ASSERT_FALSE(lookup.Find(title));
     SetWindowTextW(window, SeamToWide(title).c_str());
     const ULONGLONG limit = GetTickCount64() + 30000;  // a loaded machine; the looks come every 0.5 s or so
-    HWND found = nullptr;
+    bool found = false;
     while (!found && GetTickCount64() < limit) {
         found = Poll(lookup, title);
         Sleep(25);
     }
-    EXPECT_EQ(found, window);
+    EXPECT_TRUE(found);
+}
+
+// A look that takes long is made seldom: a miss holds for 200 times the
+// look's time, so that the wait's own looks keep a small share of it
+// whatever the desktop. Here a look is slow for windows whose captions, of
+// a million characters, are read whole and keyed, as long as the title.
+TEST_F(TitleLookupTest, AMissOfASlowLookHoldsForLonger) {
+    std::wstring wide = Tagged(L"Among the long ");
+    wide.resize(1000000, L'x');
+    std::wstring other = wide;
+    other.back() = L'y';
+    const std::string title = WideToSeam(wide);
+    TitleLookup lookup;
+    lookup.WatchDesktop();
+    std::vector<HWND> crowd;
+    ULONGLONG lookMs = 0;
+    while (lookMs <= 50 && crowd.size() < 500) {
+        for (int i = 0; i < 5; ++i) crowd.push_back(Make(other, Kind::Hidden));
+        lookup.EventsPumped();  // a new snapshot, of every window
+        const ULONGLONG start = GetTickCount64();
+        ASSERT_FALSE(lookup.Find(title));
+        lookMs = GetTickCount64() - start;
+    }
+    ASSERT_GT(lookMs, 50u) << crowd.size() << " windows";
+    // Due 10 s or more after the look: the wait sleeps until then (half of
+    // it, whatever time passed since the look) ...
+    EXPECT_GE(lookup.PlanWait(25).sleep, 5000u) << lookMs << " ms a look";
+    // ... and its polls answer from the miss, a window renamed to the title
+    // unseen (Wine reports no renaming), for a second at least.
+    SetWindowTextW(crowd[0], wide.c_str());
+    for (const ULONGLONG end = GetTickCount64() + 1000; GetTickCount64() < end; Sleep(25))
+        ASSERT_FALSE(Poll(lookup, title)) << lookMs << " ms a look";
+    for (HWND window : crowd) DestroyWindow(window);
 }
 
 }  // namespace
