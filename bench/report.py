@@ -149,6 +149,10 @@ def report(r, command, markdown=False):
         fmt(get(L, "long_captions", "long", "peak_kb"), "{:.0f}", " KiB") + "); beside ordinary captions " +
         fmt(get(L, "long_captions", "short", "rss_kb"), "{:.0f}", " KiB"), "-", "-", "X11 <= 20 MB")
 
+    seen, event = get(L, "no_wm", "seen", "seen_ms_median"), get(L, "scale", "10000x10000", "event_floor_ms")
+    row("10b. floor of 10.'s seen: one event's delivery among 10,000 windows; seen / floor",
+        fmt(event, "{:.3f}", " ms") + "; " + times(seen, event), "-", "-")
+
     # The rows that registered scenarios bring, each in its platform's column.
     # A label that two platforms share is one row; "a.b" fields are nested.
     columns = {"linux": 0, "windows": 1, "shell": 2}

@@ -11,7 +11,8 @@ import time
 import wayland_bench  # beside this file: the Wayland figures
 import x11_scale  # and the Linux figures at scale
 from harness import (STARTED, Failure, LogWatch, Sampler, app_folder, count_of, cpu_seconds, floor_bench,
-                     google_benchmark, rss_kb, scenario, task_seconds, to_ms, wait_windows, win_snapshot_bench)
+                     google_benchmark, key_values, rss_kb, scenario, task_seconds, to_ms, wait_windows,
+                     win_snapshot_bench)
 from spread import ratio
 from watchdogs import PRESENT
 
@@ -247,6 +248,30 @@ def linux_program_cycles(run):
 @scenario("linux", "long_captions")
 def linux_long_captions(run):
     return x11_scale.long_captions_memory(run)
+
+
+@scenario("linux", "no_wm", group="no_wm", rows=[
+    ("10. no window manager: quiet cycle, 10,000 entries on 10,000 windows (CPU)", "cycle.cycle_cpu_ms", "{:.2f}",
+     " ms"),
+    ("    its first cycle (the view built)", "cycle.first_cycle_ms", "{:.0f}", " ms"),
+    ("    a new window among 10,000 seen by the view (each run the median of 20)", "seen.seen_ms_median", "{:.2f}",
+     " ms"),
+    ("    the wait beside 1,000 windows: wakes a second (floor: Timer1, 0.1)", "idle_wait.wakes_per_s", "{:.1f}", ""),
+    ("    the wait beside 500 new windows a second: share of a core", "churn_wait.core_share_percent", "{:.1f}",
+     " %")])
+def linux_no_wm(run):
+    """bench/x11_wait_figures.sh: the X11 view and the program on an Xvfb of
+    its own without a window manager; one line of figures a part."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_wait_figures.sh")
+    out = subprocess.run(["bash", script, run.linux, "3" if run.quick else "5"], stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True, timeout=300)
+    if out.returncode != 0:
+        raise Failure(f"x11_wait_figures.sh: {out.stderr.strip()[-300:]}")
+    result = {}
+    for line in out.stdout.splitlines():
+        part, _, figures = line.partition(" ")
+        result[part] = key_values(figures)
+    return result
 
 
 @scenario("linux", "wayland", group="wayland")

@@ -124,7 +124,9 @@ def scale_cycles(run):
                 for part, value in figures.items():
                     if isinstance(value, dict) and "error" in value:
                         raise Failure(f"{size}, {part}: {value['error']}")
-                figures["floor_us"] = figures.pop("floor")[f"cycle_us_{size}"]
+                floor = figures.pop("floor")
+                figures["floor_us"] = floor[f"cycle_us_{size}"]
+                figures["event_floor_ms"] = floor["event_ms"]  # one event's delivery on this desktop
                 figures["floor_ratio"] = ratio(figures["tolvane"]["cycle_cpu_ms"], figures["floor_us"]) * 1e3
                 result[size] = figures
         finally:
