@@ -13,7 +13,7 @@ def fmt(value, pattern="{:.2f}", unit=""):
     if value is None:
         return "n/a"
     if is_spread(value):
-        return (f"{pattern.format(value['median'])} [{pattern.format(value['min'])}-"
+        return (f"{pattern.format(value['median'])} [{pattern.format(value['min'])}\u2013"
                 f"{pattern.format(value['max'])}]{unit}")
     return pattern.format(value) + unit
 
@@ -175,8 +175,9 @@ def report(r, command, markdown=False):
         print()
         print("| " + " | ".join(headers) + " |")
         print("|" + "---|" * len(headers))
-        for x in rows:
-            print("| " + " | ".join(str(v).strip() for v in x) + " |")
+        for label, *cells in rows:
+            label = "\u2026 " + label.strip() if label.startswith(" ") else label
+            print("| " + " | ".join([label] + [str(v).strip() for v in cells]) + " |")
     else:
         widths = [max(len(str(x[i])) for x in rows + [headers]) for i in range(5)]
         line = "+".join("-" * (w + 2) for w in widths)
@@ -210,6 +211,9 @@ if __name__ == "__main__":
     # The table again from a run's JSON: report.py REPORT.json [--markdown]
     import json
     import sys
+
+    import scenarios  # noqa: F401  (register the scenarios, whose rows come last)
+    import wine_scale  # noqa: F401
 
     with open(sys.argv[1]) as f:
         results = json.load(f)

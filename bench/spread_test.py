@@ -60,7 +60,7 @@ class InterleavedTest(unittest.TestCase):
 
 class FmtTest(unittest.TestCase):
     def test_cells(self):
-        cases = [(spread([1.0, 2.0, 4.0]), "{:.1f}", " ms", "2.0 [1.0-4.0] ms"), (0.5, "{:.2f}", " %", "0.50 %"),
+        cases = [(spread([1.0, 2.0, 4.0]), "{:.1f}", " ms", "2.0 [1.0\u20134.0] ms"), (0.5, "{:.2f}", " %", "0.50 %"),
                  (None, "{:.1f}", " ms", "n/a")]
         for value, pattern, unit, expected in cases:
             with self.subTest(expected):
