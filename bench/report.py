@@ -166,7 +166,8 @@ def report(r, command, markdown=False):
 
     headers = ("Figure", "Tolvane Linux (X11)", "Tolvane Windows build under Wine", "shell watchdog", "goal")
     print()
-    print(f"Tolvane performance, {r['machine']}, {r['load_before']['time']}")
+    print(f"Tolvane performance, {r['machine']}, {r['load_before']['time']}"
+          + (f", a run of {r['seconds'] / 60:.0f} minutes" if "seconds" in r else ""))
     print(f"Machine load: {describe_load(r['load_before'], r['load_after'])}; a machine shared with other jobs.")
     print(f"Each figure: the median [min-max] of {r.get('rounds')} runs (latencies: of their restarts), taken in turn "
           "with the figures beside it.")

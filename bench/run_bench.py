@@ -148,6 +148,7 @@ def main():
     results = {"machine": f"{os.cpu_count()} CPUs, {cpu_model()}", "quick": args.quick,
                "linux": {}, "windows": {}, "shell": {},
                "load_before": machine_load(), "loads": {}}
+    started = time.monotonic()
     try:
         run = Run(args)
         results.update(idle_s=run.durations["idle"], wait_s=run.durations["wait"], rounds=run.rounds)
@@ -158,6 +159,7 @@ def main():
     finally:
         STARTED.end_all()
     results["load_after"] = machine_load()
+    results["seconds"] = round(time.monotonic() - started)
 
     results["command"] = args.command + (" --quick" if args.quick else "")
     report(results, results["command"])
