@@ -4,6 +4,7 @@
 // benchmarks (x11_floor_bench, win_floor_bench.exe) add a timer wake to it.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <unordered_set>
@@ -41,6 +42,13 @@ inline double ProbeCycleSeconds(long entries, long windows, int cycles) {
         found = found + hits;
     }
     return FloorMedian(walls);
+}
+
+// The RUNS argument (default 20); 0 (and the usage on stderr) when it is not a count.
+inline int FloorRuns(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    if (runs < 1) std::fprintf(stderr, "usage: %s RUNS [ENTRIESxWINDOWS ...]\n", argv[0]);
+    return runs < 1 ? 0 : runs;
 }
 
 // Prints " cycle_us_ExW=..." for each ENTRIESxWINDOWS argument from argv[2]

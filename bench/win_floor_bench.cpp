@@ -94,11 +94,8 @@ bool EventDelivery(int runs, double& delivery, double& making) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (runs < 1) {
-        std::fprintf(stderr, "usage: win_floor_bench RUNS [ENTRIESxWINDOWS ...]\n");
-        return 2;
-    }
+    const int runs = FloorRuns(argc, argv);
+    if (!runs) return 2;
     const double wake = TimerWakeSeconds(runs * 10);
     double delivery = 0, making = 0;
     if (!EventDelivery(runs, delivery, making)) {

@@ -88,11 +88,8 @@ double EventDeliverySeconds(int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (runs < 1) {
-        std::fprintf(stderr, "usage: x11_floor_bench RUNS [ENTRIESxWINDOWS ...]\n");
-        return 2;
-    }
+    const int runs = FloorRuns(argc, argv);
+    if (!runs) return 2;
     const double wake = TimerWakeSeconds(runs * 10);
     const double event = EventDeliverySeconds(runs);
     if (wake < 0 || event < 0) {
