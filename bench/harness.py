@@ -13,7 +13,8 @@ A scenario is one function, registered with @scenario:
 It runs when its platform's build is there, its figures land in the
 report's JSON under results[platform][key], and each of its rows is one
 line of the table, in its platform's column. An exception is reported as
-"not measured" with its text; the other scenarios go on.
+"not measured" with its text; the other scenarios go on. With group="name"
+it is one run, taken in turn with the group's other scenarios.
 """
 import ctypes
 import json
@@ -24,6 +25,8 @@ import subprocess
 import sys
 import threading
 import time
+
+from spread import spread
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
@@ -170,9 +173,9 @@ def end_stamped(stamps, program):
 
 
 def app_folder(run, platform, name, exe, settings):
-    """A folder of the run with a copy of the program and settings."""
+    """A folder of the run with a copy of the program and settings (made anew)."""
     app = os.path.join(run.dirs[platform], name)
-    os.makedirs(app)
+    os.makedirs(app, exist_ok=True)  # again for each run of a group
     subprocess.run(["cp", os.path.join(getattr(run, platform), exe), app], check=True)
     with open(os.path.join(app, "tolvane.ini"), "w", newline="") as f:
         f.write(settings)
@@ -404,14 +407,29 @@ def google_benchmark(args, env=None):
     return {run["name"]: run for run in runs}
 
 
+def key_values(line):
+    """The numbers of a line "key=value key=value ..."."""
+    return {key: float(value) for key, value in (item.split("=", 1) for item in line.split())}
+
+
+def floor_bench(command, env):
+    """x11_floor_bench or win_floor_bench.exe: the physical floor's figures."""
+    out = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120,
+                         stdin=subprocess.DEVNULL)
+    if out.returncode != 0 or not out.stdout.strip():
+        raise Failure(f"{' '.join(command)} failed: {out.stderr.strip()[-300:]}")
+    return key_values(out.stdout.strip().splitlines()[-1])
+
+
 def win_snapshot_bench(run, args):
-    """win_snapshot_bench.exe with args: per part, the wall time of a cycle
-    (median, max) and the CPU per cycle of the benchmark and wineserver,
-    summed over the part's marked blocks."""
+    """win_snapshot_bench.exe with args: per part, over its blocks (each a
+    run, the parts in turn), the wall time of a cycle (each block's median)
+    and the CPU per cycle of the benchmark, of wineserver and of both
+    (schedstat), each the median [min-max] of the blocks."""
     proc = STARTED.popen(["wine", os.path.join(run.windows, "win_snapshot_bench.exe")] + args, env=run.wine.env,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     sources = {"process": lambda: task_seconds(proc.pid), "wineserver": lambda: task_seconds(run.wine.server.pid)}
-    open_blocks, cpu, values = {}, {}, {}
+    open_blocks, blocks, values = {}, {}, {}
     for line in proc.stdout:
         line = line.strip()
         part, _, edge = line.rpartition("-")
@@ -419,21 +437,24 @@ def win_snapshot_bench(run, args):
             open_blocks[part] = Sampler(sources)
             open_blocks[part].start()
         elif edge == "end":
-            for name, seconds in open_blocks.pop(part).stop().items():
-                cpu.setdefault(part, {}).setdefault(name, 0.0)
-                cpu[part][name] += seconds
+            blocks.setdefault(part, []).append(open_blocks.pop(part).stop())
+        elif "_block_wall_ms=" in line:
+            part, value = line.split("_block_wall_ms=")
+            blocks[part][-1]["wall_ms"] = float(value)
         elif "=" in line:
             key, value = line.split("=", 1)
             values[key] = float(value)
     proc.wait(600)
-    if proc.returncode != 0 or not cpu:
+    if proc.returncode != 0 or not blocks:
         raise Failure(f"win_snapshot_bench.exe {' '.join(args)} ended with status {proc.returncode}")
     result = {}
-    for part in cpu:
-        cycles = values[f"{part}_cycles"]
-        result[part] = {"wall_ms": values[f"{part}_wall_ms_median"], "wall_ms_max": values[f"{part}_wall_ms_max"],
-                        "process_cpu_ms": 1e3 * cpu[part]["process"] / cycles,
-                        "wineserver_cpu_ms": 1e3 * cpu[part]["wineserver"] / cycles}
+    for part, spans in blocks.items():
+        per_block = values[f"{part}_cycles"] / len(spans)
+        result[part] = {"wall_ms": spread([s["wall_ms"] for s in spans]),
+                        "process_cpu_ms": spread([1e3 * s["process"] / per_block for s in spans]),
+                        "wineserver_cpu_ms": spread([1e3 * s["wineserver"] / per_block for s in spans]),
+                        "cpu_ms": spread([1e3 * (s["process"] + s["wineserver"]) / per_block for s in spans]),
+                        "wall_ms_max": values[f"{part}_wall_ms_max"]}
     return result
 
 
@@ -455,14 +476,17 @@ def wait_windows(env, title, timeout=60):
 
 # --- The register of scenarios ---------------------------------------------------
 
-SCENARIOS = []  # (platform, key, function, rows), in the order of registration
+SCENARIOS = []  # (platform, key, function, rows, group), in the order of registration
 
 
-def scenario(platform, key, rows=()):
+def scenario(platform, key, rows=(), group=None):
     """Registers function(run) -> figures for platform ("linux", "windows" or
     "shell"), stored as results[platform][key]; rows: (label, field, pattern,
-    unit) lines of the table for it."""
+    unit) lines of the table for it. Scenarios of one group are figures to
+    be read side by side: each is one run, and the group runs them in turn,
+    run.rounds times, combining each one's runs (bench/spread.py). Without
+    a group a scenario runs once and repeats itself as it needs."""
     def register(function):
-        SCENARIOS.append((platform, key, function, list(rows)))
+        SCENARIOS.append((platform, key, function, list(rows), group))
         return function
     return register

@@ -25,11 +25,13 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 
 import scenarios  # noqa: F401  (registers the scenarios)
 import wine_scale  # noqa: F401  (and the Windows ones at scale, after them)
 from harness import SCENARIOS, STARTED, Wine, Xvfb, end_pid_if, log, pids_with_env
 from report import cpu_model, report
+from spread import interleaved, machine_load
 from watchdogs import LinuxScenario, ShellScenario, WineAloneScenario, WineScenario, run_scenario
 
 
@@ -40,9 +42,11 @@ class Run:
         self.linux = os.path.abspath(args.linux)
         self.windows = os.path.abspath(args.windows) if args.windows else None
         self.quick = args.quick
+        self.rounds = 2 if args.quick else 5  # runs of each figure of a group, in turn
         self.starts = 2 if args.quick else 5  # starts to a shown window, per figure
-        self.durations = ({"idle": 8, "rounds": 1, "wait": 3} if args.quick else
-                          {"idle": 60, "rounds": 4, "wait": 10})
+        # Seconds of the watchdogs' idle and wait (taken in self.rounds spans), ticks of latency.
+        self.durations = (dict(idle=8, rounds=1, wait=4, spans=self.rounds) if args.quick else
+                          dict(idle=60, rounds=4, wait=25, spans=self.rounds))
         self.dirs = {}
         for name, build in (("linux", self.linux), ("windows", self.windows)):
             if build:
@@ -60,16 +64,33 @@ class Run:
 
 
 def measure(run, results):
-    """Every registered scenario, one after the other."""
-    for platform, key, function, _ in SCENARIOS:
-        if not run.has(platform):
+    """Every registered scenario, in the order of registration; those of a
+    group together, in turn, run.rounds times."""
+    done = set()
+    for platform, key, function, _, group in SCENARIOS:
+        if not run.has(platform) or (platform, key) in done:
             continue
-        log(f"{platform}: {key}")
-        try:
-            results[platform][key] = function(run)
-        except Exception as error:  # noted in the table as not measured
-            results[platform][key] = {"error": str(error)}
-            log(f"{platform} {key}: {error}")
+        members = [(p, k, f) for p, k, f, _, g in SCENARIOS
+                   if run.has(p) and (p, k) not in done and group is not None and g == group]
+        members = members or [(platform, key, function)]
+        done.update((p, k) for p, k, _ in members)
+        started = time.monotonic()
+        load = machine_load()
+        if group is None:
+            log(f"{platform}: {key}")
+            try:
+                figures = {(platform, key): function(run)}
+            except Exception as error:  # noted in the table as not measured
+                figures = {(platform, key): {"error": str(error)}}
+                log(f"{platform} {key}: {error}")
+        else:
+            log(f"{group}: {', '.join(f'{p} {k}' for p, k, _ in members)}, {run.rounds} runs in turn")
+            figures = interleaved(run.rounds, {f"{p} {k}": (lambda f=f: f(run)) for p, k, f in members}, log)
+            figures = {(p, k): figures[f"{p} {k}"] for p, k, _ in members}
+        for (p, k), value in figures.items():
+            results[p][k] = value
+        results["loads"][group or f"{platform} {key}"] = {"before": load, "after": machine_load(),
+                                                          "seconds": round(time.monotonic() - started)}
 
 
 def watchdogs_at_work(run, results):
@@ -124,17 +145,24 @@ def main():
     for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(signum, stop_by_signal)
 
-    durations = {"idle": 8, "wait": 3} if args.quick else {"idle": 60, "wait": 10}
-    results = {"machine": f"{os.cpu_count()} CPUs, {cpu_model()}", "idle_s": durations["idle"],
-               "wait_s": durations["wait"], "quick": args.quick, "linux": {}, "windows": {}, "shell": {}}
+    results = {"machine": f"{os.cpu_count()} CPUs, {cpu_model()}", "quick": args.quick,
+               "linux": {}, "windows": {}, "shell": {},
+               "load_before": machine_load(), "loads": {}}
+    started = time.monotonic()
     try:
         run = Run(args)
+        results.update(idle_s=run.durations["idle"], wait_s=run.durations["wait"], rounds=run.rounds)
         measure(run, results)
+        load = machine_load()
         watchdogs_at_work(run, results)
+        results["loads"]["watchdogs at work"] = {"before": load, "after": machine_load()}
     finally:
         STARTED.end_all()
+    results["load_after"] = machine_load()
+    results["seconds"] = round(time.monotonic() - started)
 
-    report(results, args.command + (" --quick" if args.quick else ""))
+    results["command"] = args.command + (" --quick" if args.quick else "")
+    report(results, results["command"])
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=2)

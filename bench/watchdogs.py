@@ -5,12 +5,12 @@ watchdog (bench/shell_watchdog.sh).
 """
 import os
 import signal
-import statistics
 import subprocess
 import time
 
-from harness import (STARTED, Failure, LogWatch, Sampler, count_of, cpu_seconds, end_stamped, log, rss_kb,
-                     task_seconds, wait_windows, winpath)
+from harness import (STARTED, Failure, LogWatch, Sampler, count_of, cpu_seconds, end_stamped, floor_bench, log,
+                     rss_kb, task_seconds, wait_windows, winpath)
+from spread import combine, spread
 
 # Watched captions. The 100 present windows are what a cycle looks up; the
 # latency entries are closed between ticks so that each tick restarts them;
@@ -45,6 +45,10 @@ class Scenario:
     def cpu_sources(self):
         raise NotImplementedError
 
+    def floor_command(self):
+        """The floor benchmark of the platform, and its environment."""
+        raise NotImplementedError
+
     def rss(self):
         return rss_kb(self.watchdog.pid)
 
@@ -62,18 +66,23 @@ class Scenario:
         return "".join(line + "\r\n" for line in lines)
 
     def measure(self, seconds):
-        sampler = Sampler(self.cpu_sources())
-        sampler.start()
-        rss = []
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
+        """The CPU shares (%) of the watchdog and its servers over `seconds`,
+        taken in d["spans"] spans: each share the median [min-max] of the
+        spans; and the resident memory at its largest."""
+        spans, rss = [], []
+        for _ in range(self.d["spans"]):
+            sampler = Sampler(self.cpu_sources())
+            sampler.start()
+            deadline = time.monotonic() + seconds / self.d["spans"]
+            while time.monotonic() < deadline:
+                rss.append(self.rss())
+                time.sleep(min(1.0, max(0.0, deadline - time.monotonic())))
             rss.append(self.rss())
-            time.sleep(min(1.0, max(0.0, deadline - time.monotonic())))
-        rss.append(self.rss())
-        used = sampler.stop()
-        wall = used.pop("wall_s")
-        figures = {name: None if s is None else 100 * s / wall for name, s in used.items()}
-        figures["wall_s"] = wall
+            used = sampler.stop()
+            wall = used.pop("wall_s")
+            spans.append({name: None if s is None else 100 * s / wall for name, s in used.items()})
+        figures = combine(spans)
+        figures["wall_s"] = seconds
         rss = [r for r in rss if r]
         figures["rss_kb"] = max(rss) if rss else None
         return figures
@@ -85,6 +94,9 @@ class Scenario:
         latency_holder = self.start_holder(["--title", LATENCY, "--count", str(LATENCY_ENTRIES)])
         for title in (f"{PRESENT}100", NEVER, f"{LATENCY}{LATENCY_ENTRIES}"):
             wait_windows(self.xvfb.env, title, 120)
+        # The floor on this desktop, before the watchdog starts.
+        command, env = self.floor_command()
+        self.result["floor"] = combine([floor_bench(command, env) for _ in range(self.d["spans"])])
 
         self.watch = LogWatch(self.log_path())
         self.watchdog = self.start_watchdog()
@@ -132,8 +144,7 @@ class Scenario:
                 samples.append((seen - shown) * 1e3)
         if not samples:
             raise Failure(f"{self.name}: no latency samples")
-        return {"median_ms": statistics.median(samples), "max_ms": max(samples), "min_ms": min(samples),
-                "samples": len(samples)}
+        return spread(samples)
 
 class LinuxScenario(Scenario):
     def __init__(self, workdir, xvfb, durations, build):
@@ -146,6 +157,9 @@ class LinuxScenario(Scenario):
 
     def start_holder(self, args):
         return STARTED.popen([self.target] + args, env=self.xvfb.env)
+
+    def floor_command(self):
+        return [os.path.join(self.build, "x11_floor_bench"), "20", "100x100"], self.xvfb.env
 
     def start_watchdog(self):
         subprocess.run(["cp", os.path.join(self.build, "tolvane"), self.work], check=True)
@@ -202,6 +216,9 @@ class WineScenario(Scenario):
     def target_command(self, title, extra):
         return " ".join([f'"{winpath(self.target)}"', "--title", f'"{title}"', "--stamp",
                          f'"{winpath(self.stamps)}"'] + extra)
+
+    def floor_command(self):
+        return ["wine", os.path.join(self.build, "win_floor_bench.exe"), "10", "100x100"], self.wine.env
 
     def start_holder(self, args):
         out = open(os.path.join(self.work, "holders.txt"), "a")

@@ -9,7 +9,7 @@ holds the windows that its control pipe names:
         the real program (its own window on the X server of x_env) waiting
         for a native window that its started program makes appear: from
         the moment the compositor has sent the window to the moment the
-        "Restarted " line is in the log: {"median_ms", "max_ms", "samples"}
+        "Restarted " line is in the log, each restart a run: a spread (spread.py)
 
 Self-contained: each starts the fixture (and the program) itself and ends
 them by pid, however it returns. Run alone (an Xvfb of its own):
@@ -18,10 +18,11 @@ them by pid, however it returns. Run alone (an Xvfb of its own):
 import json
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import time
+
+from spread import spread
 
 WINDOWS = 1000
 
@@ -140,7 +141,7 @@ def wayland_latency(linux, workdir, x_env, rounds):
             seen = time.time()
             samples.append((seen - fixture.stamps()[-1]) * 1e3)
             fixture.say(f"close w{_read(starts).split()[-1]}")
-        return {"median_ms": statistics.median(samples), "max_ms": max(samples), "samples": len(samples)}
+        return spread(samples)
     finally:
         _end(tolvane)
         for pid in _read(starts).split():

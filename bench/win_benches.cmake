@@ -10,3 +10,7 @@ add_dependencies(win_cycle_bench win_bench_target)
 add_executable(win_snapshot_bench ${CMAKE_CURRENT_LIST_DIR}/win_snapshot_bench.cpp)
 target_link_libraries(win_snapshot_bench PRIVATE tolvane_win32_lookup)
 add_dependencies(win_snapshot_bench win_bench_target)
+
+# The physical floor beside the Windows figures: a timer wake, a probe per
+# entry, one window event's delivery.
+add_executable(win_floor_bench ${CMAKE_CURRENT_LIST_DIR}/win_floor_bench.cpp)

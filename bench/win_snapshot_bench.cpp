@@ -2,7 +2,7 @@
 // one snapshot of the desktop per cycle) beside plain ::FindWindowA calls,
 // in one run, under Wine.
 //
-//   win_snapshot_bench [--count N] [--cycles K] [--entries E] [--parts P,...]
+//   win_snapshot_bench [--count N] [--cycles K] [--blocks B] [--entries E] [--parts P,...]
 // Starts win_bench_target.exe (beside this program) with N windows (default
 // 100) captioned "Bench Window 1" .. N, then times the parts P (default
 // findwindow,host,large):
@@ -11,10 +11,11 @@
 //    pumped, then one lookup per caption;
 // 3. large: K cycles of the host's lookup over E entries (default 32,767),
 //    the N captions over and over (or the first E of them).
-// The parts take turns, kBlocks blocks of K cycles each; each block is
+// The parts take turns, B blocks (default 3) of K cycles each; each block is
 // printed between "<part>-start" and "<part>-end" lines, so that a caller
-// can read the CPU time of this process and of wineserver across it. At the
-// end "<part>_cycles", "<part>_wall_ms_median" and "<part>_wall_ms_max".
+// can read the CPU time of this process and of wineserver across it, and
+// followed by "<part>_block_wall_ms=<median of its cycles>". At the end
+// "<part>_cycles", "<part>_wall_ms_median" and "<part>_wall_ms_max".
 #include "win_bench_windows.h"
 
 #include <algorithm>
@@ -27,8 +28,6 @@
 #include "platform/win32/title_lookup.h"
 
 namespace {
-
-constexpr int kBlocks = 3;
 
 // One way of looking the captions up, timed over blocks of cycles.
 struct Part {
@@ -47,16 +46,20 @@ void Mark(const char* name, const char* edge) {
 // `cycles` cycles of `part` between its marks; false when one missed a window.
 bool RunBlock(Part& part, int cycles) {
     Mark(part.name, "start");
+    std::vector<double> block;
     for (int k = 0; k < cycles; ++k) {
         const double start = Seconds();
         const int found = part.cycle();
-        part.walls.push_back(Seconds() - start);
+        block.push_back(Seconds() - start);
+        part.walls.push_back(block.back());
         if (found != part.expected) {
             std::fprintf(stderr, "win_snapshot_bench: %s found %d of %d windows\n", part.name, found, part.expected);
             return false;
         }
     }
     Mark(part.name, "end");
+    std::sort(block.begin(), block.end());
+    std::printf("%s_block_wall_ms=%.3f\n", part.name, block[block.size() / 2] * 1e3);
     return true;
 }
 
@@ -69,12 +72,13 @@ void Report(Part& part) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = 100, cycles = 10, entries = 32767;
+    int count = 100, cycles = 10, blocks = 3, entries = 32767;
     std::string wanted = ",findwindow,host,large,";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--count") count = std::atoi(argv[i + 1]);
         else if (arg == "--cycles") cycles = std::atoi(argv[i + 1]);
+        else if (arg == "--blocks") blocks = std::max(1, std::atoi(argv[i + 1]));
         else if (arg == "--entries") entries = std::atoi(argv[i + 1]);
         else if (arg == "--parts") wanted = "," + std::string(argv[i + 1]) + ",";
     }
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
         if (wanted.find(std::string(",") + part.name + ",") != std::string::npos) parts.push_back(part);
     // Blocks in turn, so that every part meets the machine as the others do.
     bool done = true;
-    for (int block = 0; block < kBlocks && done; ++block)
+    for (int block = 0; block < blocks && done; ++block)
         for (Part& part : parts) done = done && RunBlock(part, cycles);
     if (done)
         for (Part& part : parts) Report(part);

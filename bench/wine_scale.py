@@ -26,8 +26,9 @@ import sys
 import time
 import types
 
-from harness import (STARTED, Failure, LogWatch, Sampler, Wine, Xvfb, count_of, end_pid_if, pids_with_env, rss_kb,
-                     scenario, task_seconds, wait_windows, win_snapshot_bench, winpath)
+from harness import (STARTED, Failure, LogWatch, Sampler, Wine, Xvfb, count_of, end_pid_if, floor_bench, pids_with_env,
+                     rss_kb, scenario, task_seconds, wait_windows, win_snapshot_bench, winpath)
+from spread import combine, ratio, spread
 
 LATE = "Bench Late"
 NEVER = "Bench Never"
@@ -42,17 +43,27 @@ CYCLE_SHAPES = [(10, "large", 1, 100), (100, "host", None, 50), (1000, "host,lar
 
 
 def cycles(run):
+    """Per shape, win_snapshot_bench's blocks are the runs (its parts in
+    turn); the floor's runs follow the last shape."""
     result = {}
+    shapes = []
     for windows, parts, entries, count in CYCLE_SHAPES:
         if run.quick and windows > 1000:
             continue
-        args = ["--count", str(windows), "--parts", parts, "--cycles", str(max(1, count // 3) if run.quick else count)]
+        args = ["--count", str(windows), "--parts", parts, "--cycles", str(max(1, count // 3) if run.quick else count),
+                "--blocks", str(run.rounds)]
         if entries:
             args += ["--entries", str(entries)]
         for part, figures in win_snapshot_bench(run, args).items():
             shape = f"{windows if part == 'host' else entries}x{windows}"
-            result[f"{shape}_cpu_ms"] = figures["process_cpu_ms"] + figures["wineserver_cpu_ms"]
+            shapes.append(shape)
+            result[f"{shape}_cpu_ms"] = figures["cpu_ms"]
             result[f"{shape}_wall_ms"] = figures["wall_ms"]
+    floors = combine([floor_bench(["wine", os.path.join(run.windows, "win_floor_bench.exe"), "5"] + shapes,
+                                  run.wine.env) for _ in range(run.rounds)])
+    for shape in shapes:
+        result[f"{shape}_floor_us"] = floors[f"cycle_us_{shape}"]
+        result[f"{shape}_floor_ratio"] = ratio(result[f"{shape}_wall_ms"], floors[f"cycle_us_{shape}"]) * 1e3
     return result
 
 
@@ -101,14 +112,18 @@ class Desktop:
                                      env=self.run.wine.env, stdout=out, stderr=out)
         self.procs.append(self.tolvane)
 
-    def share(self, seconds, **sources):
-        """Per source, its CPU as a percentage of a core over `seconds`."""
-        sampler = Sampler(sources)
-        sampler.start()
-        time.sleep(seconds)
-        used = sampler.stop()
-        wall = used.pop("wall_s")
-        return {name: 100 * s / wall for name, s in used.items()}
+    def shares(self, seconds, spans, **sources):
+        """Per source, its CPU as a percentage of a core over each of `spans`
+        spans that together take `seconds`: a list of {source: share}."""
+        result = []
+        for _ in range(spans):
+            sampler = Sampler(sources)
+            sampler.start()
+            time.sleep(seconds / spans)
+            used = sampler.stop()
+            wall = used.pop("wall_s")
+            result.append({name: 100 * s / wall for name, s in used.items()})
+        return result
 
     def lines(self, kind):
         """What follows the kind in each stamp of that kind."""
@@ -132,30 +147,49 @@ class Desktop:
             self.watch.stop()
 
 
+LATENCY = "Bench Latency "
+LATENCY_ENTRIES = 5  # restarted after the late window came: the latency's runs
+
+
 def wait_figures(run, name, holders, ready, title, delay_s, churner=False):
     """Tolvane's wait for `title`, whose program makes its window delay_s
     after its start (None: never), beside the windows of holders (the
-    arguments of each, until their window `ready` exists):
-    tolvane.exe's CPU and wineserver's beyond its share without Tolvane,
-    measured over the wait before the window comes; then the latency. A
-    churner (stamped) is started again once Tolvane waits: Wine does not
-    always report the windows of a program that ran before Tolvane listened."""
+    arguments of each, until their window `ready` exists): tolvane.exe's
+    CPU and wineserver's beyond its share without Tolvane (measured before
+    Tolvane starts, for a churner also after it ended), over the wait before
+    the window comes, in run.rounds spans. Then the latency: once the window
+    came, LATENCY_ENTRIES entries whose windows were closed meanwhile are
+    restarted at the next tick, each a run; beside it the floor, one window
+    event's delivery on the same desktop (win_floor_bench.exe). A churner
+    (stamped) is started again once Tolvane waits: Wine does not always
+    report the windows of a program that ran before Tolvane listened."""
     desktop = Desktop(run, name)
+    spans = run.rounds
     try:
         held = desktop.hold_all(holders, ready, churner)
         wineserver = lambda: task_seconds(run.wine.server.pid)  # noqa: E731
         # Wine keeps working on a desktop of many new windows for a while.
         settled = time.monotonic() + 60
-        while (desktop.share(2, wineserver=wineserver)["wineserver"] > 1 and not churner and
+        while (desktop.shares(2, 1, wineserver=wineserver)[0]["wineserver"] > 1 and not churner and
                time.monotonic() < settled):
             pass
         span = 5 if run.quick else 20
-        idle = desktop.share(span, wineserver=wineserver)["wineserver"]
+        idle = [s["wineserver"] for s in desktop.shares(span, spans, wineserver=wineserver)]
+        figures = {}
+        if delay_s is not None:
+            figures["floor"] = combine([floor_bench(["wine", os.path.join(run.windows, "win_floor_bench.exe"), "4"],
+                                                    run.wine.env) for _ in range(spans)])
+            latency_holder = desktop.hold(["--title", LATENCY, "--count", str(LATENCY_ENTRIES)],
+                                          f"{LATENCY}{LATENCY_ENTRIES}")
         if churner:
             for proc in held:
                 STARTED.end(proc)
         extra = ["--never"] if delay_s is None else ["--delay", str(delay_s * 1000)]
-        desktop.start_tolvane([f"TITLE={title}", "PROGRAM=" + desktop.target_command(title, extra)])
+        settings = [f"TITLE={title}", "PROGRAM=" + desktop.target_command(title, extra)]
+        if delay_s is not None:
+            for k in range(1, LATENCY_ENTRIES + 1):
+                settings += [f"TITLE={LATENCY}{k}", "PROGRAM=" + desktop.target_command(f"{LATENCY}{k}", [])]
+        desktop.start_tolvane(settings)
         # The first tick comes 10 s after the start.
         desktop.watch.wait_for(count_of(f"Restarting {title}"), 60, f'"Restarting {title}"')
         restarting = time.monotonic()
@@ -164,30 +198,51 @@ def wait_figures(run, name, holders, ready, title, delay_s, churner=False):
         time.sleep(1)
         if delay_s is not None:
             span = max(span, delay_s - 4)
-        span_start = time.time()
-        waiting = desktop.share(span, process=lambda: task_seconds(desktop.tolvane.pid), wineserver=wineserver)
-        span_end = time.time()
+        span_edges, waiting = [], []
+        for _ in range(spans):
+            start = time.time()
+            waiting += desktop.shares(span / spans, 1, process=lambda: task_seconds(desktop.tolvane.pid),
+                                      wineserver=wineserver)
+            span_edges.append((start, time.time()))
         if churner:  # the server's share drifts with the churner's pace: taken again after
             STARTED.end(desktop.tolvane)
-            idle = (idle + desktop.share(span, wineserver=wineserver)["wineserver"]) / 2
-        figures = {"process_pct": waiting["process"], "wineserver_pct": waiting["wineserver"] - idle,
-                   "idle_wineserver_pct": idle, "span_s": span}
-        figures["total_pct"] = figures["process_pct"] + figures["wineserver_pct"]
+            idle += [s["wineserver"] for s in desktop.shares(span, spans, wineserver=wineserver)]
+        idle_median = spread(idle)["median"]
+        for w in waiting:
+            w["wineserver_beyond"] = w["wineserver"] - idle_median
+            w["total"] = w["process"] + w["wineserver_beyond"]
+        waiting = combine(waiting)
+        figures.update(process_pct=waiting["process"], wineserver_pct=waiting["wineserver_beyond"],
+                       total_pct=waiting["total"], idle_wineserver_pct=spread(idle), span_s=span)
         if churner:
-            figures["span"] = (span_start, span_end)
+            figures["spans"] = span_edges
         if delay_s is not None:
             if time.monotonic() - restarting > delay_s:
                 raise Failure(f"{name}: the measured span reached the window's coming")
-            done = desktop.watch.wait_for(lambda lines: [t for t, m in lines if m == f"Restarted {title}"],
-                                          delay_s + 60, f'"Restarted {title}"')
-            appeared, made = desktop.made("appeared", title), desktop.made("made", title)
-            if not appeared or not made:
-                raise Failure(f"{name}: no stamp of the window {title}")
-            figures["latency_ms"] = (done[0] - appeared[0]) * 1e3
-            figures["making_ms"] = (made[0] - appeared[0]) * 1e3  # Wine's CreateWindowExW alone
+            desktop.watch.wait_for(count_of(f"Restarted {title}"), delay_s + 60, f'"Restarted {title}"')
+            STARTED.end(latency_holder)
+            figures.update(latencies(desktop, [f"{LATENCY}{k}" for k in range(1, LATENCY_ENTRIES + 1)]))
+            figures["floor_ratio"] = ratio(figures["latency_ms"], figures["floor"]["event_ms"])
         return figures, desktop
     finally:
         desktop.end()
+
+
+def latencies(desktop, titles):
+    """From the stamp just before each title's window is made to its
+    "Restarted" line; and the making."""
+    lines = desktop.watch.wait_for(
+        lambda lines: all(any(m == f"Restarted {t}" for _, m in lines) for t in titles) and lines, 40,
+        f"the restarts of {', '.join(titles)}")
+    latency, making = [], []
+    for title in titles:
+        done = next(t for t, m in lines if m == f"Restarted {title}")
+        appeared, made = desktop.made("appeared", title), desktop.made("made", title)
+        if not appeared or not made:
+            raise Failure(f"no stamp of the restarted window {title}")
+        latency.append((done - appeared[0]) * 1e3)
+        making.append((made[0] - appeared[0]) * 1e3)  # Wine's CreateWindowExW alone
+    return {"latency_ms": spread(latency), "making_ms": spread(making)}
 
 
 # (windows of another process, seconds until the awaited window comes: a
@@ -212,14 +267,16 @@ CHURN_RATE = 400
 def churn(run):
     figures, desktop = wait_figures(run, "churn", [["--title", f"Churner {k}", "--churn", str(CHURN_RATE // 2)]
                                                    for k in (1, 2)], "Churner 2", NEVER, None, churner=True)
-    # The pace of the churners while Tolvane waited.
-    start, end = figures.pop("span")
-    counts = {}
+    # The pace of the churners in each span while Tolvane waited.
+    made = {}  # pid -> [(time, made so far)]
     for line in desktop.lines("churned"):
-        pid, us, made = line.split()
-        if start <= int(us) / 1e6 <= end:
-            counts.setdefault(pid, []).append(int(made))
-    figures["windows_per_s"] = sum(max(made) - min(made) for made in counts.values()) / (end - start)
+        pid, us, count = line.split()
+        made.setdefault(pid, []).append((int(us) / 1e6, int(count)))
+    rates = []
+    for start, end in figures.pop("spans"):
+        inside = [[c for t, c in stamps if start <= t <= end] for stamps in made.values()]
+        rates.append(sum(max(c) - min(c) for c in inside if c) / (end - start))
+    figures["windows_per_s"] = spread(rates)
     return figures
 
 
@@ -255,33 +312,43 @@ def memory(run):
 
 # --- Registered ----------------------------------------------------------------
 
-def _cycle_row(label, shape):
-    return (f"7. Wine cycle, {label}: CPU with wineserver", f"{shape}_cpu_ms", "{:.1f}", " ms")
+def _cycle_rows(label, shape):
+    return [(f"7. Wine cycle, {label}: CPU with wineserver", f"{shape}_cpu_ms", "{:.1f}", " ms"),
+            (f"   wall, {label}", f"{shape}_wall_ms", "{:.1f}", " ms"),
+            (f"   floor (a timer wake + a probe per entry), {label}", f"{shape}_floor_us", "{:.0f}", " us"),
+            (f"   wall / floor, {label}", f"{shape}_floor_ratio", "{:.1f}", "x")]
 
 
 @scenario("windows", "cycles", rows=[
-    _cycle_row("1 entry on 10 windows", "1x10"), _cycle_row("100 on 100", "100x100"),
-    _cycle_row("1,000 on 1,000", "1000x1000"), _cycle_row("10,000 on 10,000", "10000x10000"),
-    _cycle_row("32,767 on 1,000", "32767x1000")])
+    row for label, shape in (("1 entry on 10 windows", "1x10"), ("100 on 100", "100x100"),
+                             ("1,000 on 1,000", "1000x1000"), ("10,000 on 10,000", "10000x10000"),
+                             ("32,767 on 1,000", "32767x1000")) for row in _cycle_rows(label, shape)])
 def windows_cycles(run):
     return cycles(run)
 
 
-def _wait_row(label, windows):
-    return (f"8. Wine wait, {label}: tolvane.exe + wineserver beyond idle", f"{windows}_total_pct", "{:.2f}", " %")
+def _wait_rows(label, windows):
+    return [(f"8. Wine wait, {label}: tolvane.exe + wineserver beyond idle", f"{windows}_total_pct", "{:.2f}", " %"),
+            (f"   latency on {windows:,} windows, from just before the window is made", f"{windows}_latency_ms",
+             "{:.1f}", " ms"),
+            (f"   of which CreateWindowExW, {windows:,} windows", f"{windows}_making_ms", "{:.1f}", " ms"),
+            (f"   floor: one window event's delivery, {windows:,} windows", f"{windows}_floor.event_ms", "{:.1f}",
+             " ms"),
+            (f"   latency / floor, {windows:,} windows", f"{windows}_floor_ratio", "{:.1f}", "x")]
 
 
 @scenario("windows", "waits", rows=[
-    _wait_row("100 windows", 100), _wait_row("1,000 windows, the window a minute late", 1000),
-    _wait_row("3,000 windows, the window a minute late", 3000),
-    ("   latency on 1,000 windows, from just before the window is made", "1000_latency_ms", "{:.1f}", " ms")])
+    row for label, windows in (("100 windows", 100), ("1,000 windows, the window a minute late", 1000),
+                               ("3,000 windows, the window a minute late", 3000))
+    for row in _wait_rows(label, windows)])
 def windows_waits(run):
     return waits(run)
 
 
 @scenario("windows", "churn", rows=[
-    (f"8b. Wine wait beside {CHURN_RATE} new windows/s: tolvane.exe + wineserver beyond idle", "total_pct",
-     "{:.2f}", " %")])
+    (f"8b. Wine wait beside two churning programs (asked: {CHURN_RATE} new windows/s): tolvane.exe + wineserver "
+     "beyond idle", "total_pct", "{:.2f}", " %"),
+    ("   windows made and destroyed a second, as measured", "windows_per_s", "{:.0f}", "")])
 def windows_churn(run):
     return churn(run)
 
@@ -304,8 +371,8 @@ if __name__ == "__main__":
     os.makedirs(out)
     try:
         xvfb = Xvfb(out)
-        run = types.SimpleNamespace(windows=build, quick=quick, dirs={"windows": out}, x_wine=xvfb,
-                                    wine=Wine(build, xvfb))
+        run = types.SimpleNamespace(windows=build, quick=quick, rounds=2 if quick else 5, dirs={"windows": out},
+                                    x_wine=xvfb, wine=Wine(build, xvfb))
         results = {}
         for name in chosen:
             results[name] = PARTS[name](run)

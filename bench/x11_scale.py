@@ -18,12 +18,15 @@ of another client's windows (x11_bench_target) on the run's X server:
         ordinary captions.
 """
 import os
-import statistics
 import subprocess
 import sys
 import time
 
-from harness import STARTED, Failure, LogWatch, app_folder, count_of, end_stamped, rss_kb, task_seconds
+import resource
+
+from harness import (STARTED, Failure, LogWatch, app_folder, count_of, end_stamped, floor_bench, key_values, log,
+                     rss_kb, task_seconds)
+from spread import combine, interleaved, ratio, spread
 
 SIZES = [(1, 10), (100, 100), (1000, 1000), (10000, 10000), (32767, 1000)]  # (entries, windows)
 PROGRAM_SIZES = [(32767, 1000), (10000, 10000)]
@@ -40,10 +43,6 @@ def xlib_python():
         if subprocess.run([python, "-c", "import Xlib"], stderr=subprocess.DEVNULL).returncode == 0:
             return python
     raise Failure("no python3 with python3-xlib (scripts/install-packages test)")
-
-
-def figures(line):
-    return {key: float(value) for key, value in (item.split("=", 1) for item in line.split())}
 
 
 class Desktop:
@@ -75,19 +74,24 @@ class Desktop:
         STARTED.end(self.proc)
 
 
-def xdotool_cycle(run, prefix, entries, windows, samples):
-    """CPU of a loop of one `xdotool search` an entry, from `samples` searches
-    (CPU time comes in ticks of 10 ms: a few searches are too few)."""
-    before = os.times()
-    for k in range(samples):
+def children_cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def xdotool_cycle(run, prefix, entries, windows, samples, first):
+    """CPU of a loop of one `xdotool search` an entry, from `samples`
+    searches (entries first, first + 7919, ... of the desktop)."""
+    before = children_cpu_seconds()
+    for k in range(first, first + samples):
         subprocess.run(["xdotool", "search", "--name", f"^{prefix}{k * 7919 % windows + 1}$"], env=run.x_linux.env,
                        stdout=subprocess.DEVNULL, check=True)
-    after = os.times()
-    per_search = (after.children_user + after.children_system - before.children_user - before.children_system) / samples
-    return per_search * entries * 1e3
+    return (children_cpu_seconds() - before) / samples * entries * 1e3
 
 
 def scale_cycles(run):
+    """Per desktop and number of entries, in turn: the view, the Python
+    script, the xdotool loop (4 searches a run) and the floor."""
     python = xlib_python()
     here = os.path.dirname(os.path.abspath(__file__))
     result = {}
@@ -96,17 +100,35 @@ def scale_cycles(run):
         try:
             for entries in [e for e, w in SIZES if w == windows]:
                 args = [str(entries), str(windows), desktop.prefix]
-                ours = subprocess.run([os.path.join(run.linux, "x11_scale_bench")] + args +
-                                      ["0.3" if run.quick else "1"], env=run.x_linux.env, stdout=subprocess.PIPE,
-                                      text=True, timeout=120, check=True)
-                script = subprocess.run([python, os.path.join(here, "x11_python_cycle.py")] + args +
-                                        ["2" if run.quick else "3"], env=run.x_linux.env, stdout=subprocess.PIPE,
-                                        text=True, timeout=300, check=True)
-                samples = 5 if run.quick else 20
-                result[size_key(entries, windows)] = {
-                    "tolvane": figures(ours.stdout), "python": figures(script.stdout),
-                    "xdotool_cpu_ms": xdotool_cycle(run, desktop.prefix, entries, windows, samples),
-                    "xdotool_samples": samples}
+                size = size_key(entries, windows)
+                searches = iter(range(0, 1000, 4))
+
+                def view():
+                    return key_values(subprocess.run(
+                        [os.path.join(run.linux, "x11_scale_bench")] + args + ["0.2" if run.quick else "0.5"],
+                        env=run.x_linux.env, stdout=subprocess.PIPE, text=True, timeout=120, check=True).stdout)
+
+                def script():
+                    return key_values(subprocess.run(
+                        [python, os.path.join(here, "x11_python_cycle.py")] + args + ["1" if run.quick else "2"],
+                        env=run.x_linux.env, stdout=subprocess.PIPE, text=True, timeout=300, check=True).stdout)
+
+                def xdotool():
+                    return xdotool_cycle(run, desktop.prefix, entries, windows, 4, next(searches))
+
+                def floor():
+                    return floor_bench([os.path.join(run.linux, "x11_floor_bench"), "5", size], run.x_linux.env)
+
+                figures = interleaved(run.rounds, {"tolvane": view, "python": script, "xdotool_cpu_ms": xdotool,
+                                                   "floor": floor}, lambda m: log(f"{size}: {m}"))
+                for part, value in figures.items():
+                    if isinstance(value, dict) and "error" in value:
+                        raise Failure(f"{size}, {part}: {value['error']}")
+                floor = figures.pop("floor")
+                figures["floor_us"] = floor[f"cycle_us_{size}"]
+                figures["event_floor_ms"] = floor["event_ms"]  # one event's delivery on this desktop
+                figures["floor_ratio"] = ratio(figures["tolvane"]["cycle_cpu_ms"], figures["floor_us"]) * 1e3
+                result[size] = figures
         finally:
             desktop.end()
     return result
@@ -140,15 +162,16 @@ def program_cycles(run):
             proc, watch = start_program(run, f"cycles-{entries}x{windows}", settings)
             watch.wait_for(count_of("Loaded Settings"), 120, '"Loaded Settings"')
             time.sleep(3 * period)  # past the first cycle, which builds the view
-            ticks = 3 if run.quick else 10
-            cpu0, t0 = task_seconds(proc.pid), time.monotonic()
-            time.sleep(ticks * period)
-            cpu, wall = task_seconds(proc.pid) - cpu0, time.monotonic() - t0
+            per_span = []  # run.rounds spans of two ticks each
+            for _ in range(run.rounds):
+                cpu0, t0 = task_seconds(proc.pid), time.monotonic()
+                time.sleep(2 * period)
+                cpu, wall = task_seconds(proc.pid) - cpu0, time.monotonic() - t0
+                per_span.append(1e3 * cpu / (wall / period))
             restarts = [m for _, m in watch.messages() if m.startswith("Restart")]
             if restarts or proc.poll() is not None:
                 raise Failure(f"{entries} entries on {windows} windows: {restarts[:3] or 'the program ended'}")
-            result[size_key(entries, windows)] = {"cpu_ms_per_cycle": 1e3 * cpu / (wall / period),
-                                                  "cycles": wall / period}
+            result[size_key(entries, windows)] = {"cpu_ms_per_cycle": spread(per_span), "cycles": 2 * run.rounds}
         finally:
             if proc:
                 STARTED.end(proc)
@@ -159,28 +182,38 @@ def program_cycles(run):
 
 
 def long_captions_memory(run):
+    """Per desktop, run.rounds runs of the program, each until its first
+    cycles have read every caption."""
     result = {}
     for label, pad in (("long", LONG_CAPTION), ("short", 0)):
         desktop = Desktop(run, 100, pad=pad, name="Memory")
-        proc = watch = None
         stamps = os.path.join(run.dirs["linux"], f"memory-{label}-missing.stamps")
         try:
-            # The first cycle restarts the one missing entry: the view has
-            # read every caption by the time its window is found.
-            missing = "Bench Memory Missing"
-            target = os.path.join(run.linux, "x11_bench_target")
-            settings = (f"TITLE={desktop.prefix}1\r\nTITLE={missing}\r\n"
-                        f"PROGRAM={target} --title \"{missing}\" --stamp {stamps}\r\n")
-            proc, watch = start_program(run, f"memory-{label}", settings)
-            watch.wait_for(count_of(f"Restarted {missing}"), 60, f'"Restarted {missing}"')
-            time.sleep(2 * timer1_seconds(run))
-            result[label] = {"rss_kb": rss_kb(proc.pid), "peak_kb": rss_kb(proc.pid, "VmHWM")}
+            result[label] = combine([memory_run(run, label, desktop, stamps) for _ in range(run.rounds)])
         finally:
-            if proc:
-                STARTED.end(proc)
-            if watch:
-                watch.stop()
             desktop.end()
-            end_stamped(stamps, "x11_bench_target")
     return result
 
+
+def memory_run(run, label, desktop, stamps):
+    # The first cycle restarts the one missing entry: the view has read
+    # every caption by the time its window is found.
+    missing = "Bench Memory Missing"
+    target = os.path.join(run.linux, "x11_bench_target")
+    settings = (f"TITLE={desktop.prefix}1\r\nTITLE={missing}\r\n"
+                f"PROGRAM={target} --title \"{missing}\" --stamp {stamps}\r\n")
+    log_file = os.path.join(run.dirs["linux"], f"memory-{label}", "Tolvane.log")
+    if os.path.exists(log_file):
+        os.remove(log_file)  # the last run's
+    proc = watch = None
+    try:
+        proc, watch = start_program(run, f"memory-{label}", settings)
+        watch.wait_for(count_of(f"Restarted {missing}"), 60, f'"Restarted {missing}"')
+        time.sleep(2 * timer1_seconds(run))
+        return {"rss_kb": rss_kb(proc.pid), "peak_kb": rss_kb(proc.pid, "VmHWM")}
+    finally:
+        if proc:
+            STARTED.end(proc)
+        if watch:
+            watch.stop()
+        end_stamped(stamps, "x11_bench_target")
