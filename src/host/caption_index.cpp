@@ -58,11 +58,15 @@ void CaptionIndex::Gone(Id id) {
 }
 
 void CaptionIndex::Uncount(Window& window) {
-    for (const std::string& key : window.keys) {
-        auto count = counts_.find(key);
-        if (--count->second.windows == 0 && count->second.titles == 0) counts_.erase(count);
-    }
+    for (const std::string& key : window.keys) UncountKey(key);
     window.keys.clear();
+}
+
+// One window less has `key`; the count goes once no window has it and no
+// title looked up refers to it.
+void CaptionIndex::UncountKey(const std::string& key) {
+    auto count = counts_.find(key);
+    if (--count->second.windows == 0 && count->second.titles == 0) counts_.erase(count);
 }
 
 void CaptionIndex::ClearWindows() {
@@ -112,8 +116,7 @@ std::vector<CaptionIndex::Id> CaptionIndex::SetLongestCaption(size_t characters)
                     ++key;
                     continue;
                 }
-                auto count = counts_.find(*key);
-                if (--count->second.windows == 0 && count->second.titles == 0) counts_.erase(count);
+                UncountKey(*key);
                 key = window.keys.erase(key);
                 window.cut = true;
             }

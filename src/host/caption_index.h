@@ -104,6 +104,7 @@ private:
     void CountReading(Window& window, const std::string& reading, bool whole);
     void Keep(Window& window, const std::string& caption);
     void Uncount(Window& window);
+    void UncountKey(const std::string& key);
     void ClearWindows();
     void ForgetTitles();
     Title& TitleOf(const std::string& caption);
