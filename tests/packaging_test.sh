@@ -8,6 +8,8 @@
 #     scratch HOME and started from the menu entry's command in Xvfb, where
 #     it starts the example's program, ended by SIGTERM, then removed and
 #     purged.
+# With --as-built it packs the presets' build folders as they are, as
+# ./test's stages have built them (scripts/package --as-built).
 # Needs root (or sudo) for apt-get. Ends what it started by pid, and the
 # Wine prefix's server with wineserver -k, however it exits. The checks of
 # the zip, the exe's version resource, a desktop entry's Exec= value and
@@ -18,7 +20,8 @@ source tests/e2e/common.sh
 root=$PWD
 
 pids=()
-prefix=$root/build/pkg-windows/prefix
+state=$root/build/package-test  # the zip unpacked, and its Wine prefix
+prefix=$state/prefix
 wine_started=no
 installed=no
 scratch=$(mktemp -d)
@@ -51,7 +54,7 @@ log_in() { messages "$1" | grep -qxF -- "$2"; }
 # --- Build ---------------------------------------------------------------
 version=$(sed -n 's/^project(Tolvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
-scripts/package >"$scratch/package.log" 2>&1 || { cat "$scratch/package.log"; fail "scripts/package failed"; }
+scripts/package "$@" >"$scratch/package.log" 2>&1 || { cat "$scratch/package.log"; fail "scripts/package failed"; }
 deb=$root/build/packages/tolvane_${version}_amd64.deb
 zip=$root/build/packages/tolvane-${version}-windows-x64.zip
 [ -f "$deb" ] || fail "no $deb"
@@ -59,7 +62,7 @@ zip=$root/build/packages/tolvane-${version}-windows-x64.zip
 note "built $(basename "$deb") ($(stat -c %s "$deb") bytes), $(basename "$zip") ($(stat -c %s "$zip") bytes)"
 
 # --- The zip -------------------------------------------------------------
-unpacked=$root/build/pkg-windows/zip-test
+unpacked=$state/zip
 rm -rf "$unpacked"
 python3 tools/check_zip.py "$zip" "$unpacked" "$version" || fail "the zip's contents"
 exe=$unpacked/Tolvane/tolvane.exe

@@ -14,7 +14,7 @@ set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 root=$PWD
 here=$root/cmake/toolchain-check
-work=$root/build/pkg-windows/toolchain-check
+work=$root/build/toolchain-check
 mkdir -p "$work"
 status=0
 
@@ -59,11 +59,11 @@ try_toolchain native-mingw
 try_toolchain clang-mingw
 
 # Resource script as rc.exe reads it; the generated headers come from the
-# cross preset's build of the packages.
+# cross preset's build.
 echo "== rc"
-generated=$root/build/pkg-windows/src/platform/win32
+generated=$root/build/windows/src/platform/win32
 if [ ! -f "$generated/tolvane_version.h" ]; then
-  echo "   skipped: configure build/pkg-windows first (scripts/package)"
+  echo "   skipped: configure build/windows first (cmake --preset windows)"
 elif llvm-rc-14 /nologo /I "$generated" /I src/platform/win32 /I /usr/x86_64-w64-mingw32/include \
     /FO "$work/tolvane.res" src/platform/win32/tolvane.rc >"$work/rc.log" 2>&1; then
   echo "   tolvane.rc compiles with llvm-rc ($(stat -c %s "$work/tolvane.res") bytes)"

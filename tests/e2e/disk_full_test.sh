@@ -20,7 +20,8 @@ fault_setup
 
 page=$(getconf PAGESIZE)
 [ "$page" -eq 4096 ] || { echo "SKIP: the line sizes assume pages of 4096 bytes, not $page"; exit 77; }
-exe_pages=$(( ($(stat -c %s "$BUILD/$EXE") + page - 1) / page ))
+# The program that make_app copies there.
+exe_pages=$(( ($(stat -c %s "$APP_SOURCE") + page - 1) / page ))
 
 # run_case ROOM: one program folder on its own tmpfs, one run.
 run_case() {
