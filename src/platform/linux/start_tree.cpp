@@ -81,10 +81,15 @@ bool StartTree::Lives() const {
     // Most of a tree stays in the start's own process group.
     if (kill(-session_, 0) == 0 || errno == EPERM) return true;
     const int self = getpid();
-    for (const ProcessRow& row : RunningProcesses()) {
-        if (row.session == session_) return true;
-        const bool orphan = row.parent == self && !childrenBefore_.count(row.pid);
-        if (orphan && !g_startedSessions.count(row.session)) return true;
+    // A pass may miss a process that changes while it reads (one that a
+    // launcher's daemon starts as it ends): the tree has ended only when a
+    // second pass, begun after the first, finds none of it either.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const ProcessRow& row : RunningProcesses()) {
+            if (row.session == session_) return true;
+            const bool orphan = row.parent == self && !childrenBefore_.count(row.pid);
+            if (orphan && !g_startedSessions.count(row.session)) return true;
+        }
     }
     return false;
 }

@@ -29,7 +29,7 @@ public:
     void Started(int pid);
     // Whether a process of the tree still runs, the started one included.
     // Costs a system call, and a pass over /proc when the start's own
-    // process group is empty.
+    // process group is empty (two when the first finds none of the tree).
     bool Lives() const;
 
 private:
