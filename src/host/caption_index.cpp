@@ -45,9 +45,12 @@ void CaptionIndex::CountReading(Window& window, const std::string& reading, bool
     window.keys.push_back(std::move(key));
 }
 
+size_t CaptionIndex::KeptLength(const std::string& caption) const {
+    return longest_ == SIZE_MAX ? caption.size() : LengthOfFirstCharacters(caption, longest_ + 1);
+}
+
 void CaptionIndex::Keep(Window& window, const std::string& caption) {
-    window.caption.assign(caption, 0,
-                          longest_ == SIZE_MAX ? caption.size() : LengthOfFirstCharacters(caption, longest_ + 1));
+    window.caption.assign(caption, 0, KeptLength(caption));
 }
 
 void CaptionIndex::Gone(Id id) {

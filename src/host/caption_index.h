@@ -70,6 +70,9 @@ public:
     // before and may match now, for a source that can read them again.
     std::vector<Id> SetLongestCaption(size_t characters);
     size_t LongestCaption() const { return longest_; }
+    // How many bytes of `caption` it keeps: its first LongestCaption() + 1
+    // characters, which tell whether it matches.
+    size_t KeptLength(const std::string& caption) const;
 
     // Whether a window's whole caption equals `caption`, case ignored.
     Presence Find(const std::string& caption);

@@ -1,7 +1,5 @@
 #include "platform/wayland/toplevel_view.h"
 
-#include "text/utf8.h"
-
 uint32_t ToplevelView::Add() {
     const uint32_t key = nextKey_++;
     if (nextKey_ == 0) nextKey_ = 1;
@@ -9,15 +7,10 @@ uint32_t ToplevelView::Add() {
     return key;
 }
 
-size_t ToplevelView::KeptBytes(const std::string& title) const {
-    const size_t longest = index_.LongestCaption();
-    return longest == SIZE_MAX ? title.size() : LengthOfFirstCharacters(title, longest + 1);
-}
-
 void ToplevelView::SetPendingTitle(uint32_t key, const std::string& title) {
     auto window = windows_.find(key);
     if (window == windows_.end()) return;
-    window->second.pendingTitle.assign(title, 0, KeptBytes(title));
+    window->second.pendingTitle.assign(title, 0, index_.KeptLength(title));
     window->second.titlePending = true;
 }
 
@@ -35,7 +28,7 @@ void ToplevelView::Commit(uint32_t key) {
 void ToplevelView::SetTitle(uint32_t key, const std::string& title) {
     auto window = windows_.find(key);
     if (window == windows_.end()) return;
-    window->second.title.assign(title, 0, KeptBytes(title));
+    window->second.title.assign(title, 0, index_.KeptLength(title));
     Changed(key, window->second);
 }
 

@@ -53,8 +53,6 @@ private:
         bool changed = false;  // title to be handed to the index
     };
 
-    // How many bytes of `title` are kept: its first longest + 1 characters.
-    size_t KeptBytes(const std::string& title) const;
     void Changed(uint32_t key, Window& window);
 
     CaptionIndex& index_;
